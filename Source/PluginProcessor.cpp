@@ -1,0 +1,129 @@
+#include "PluginProcessor.h"
+
+namespace
+{
+    // True when the text is one number, finite, and nothing else.
+    bool isFiniteNumber (const juce::String& text)
+    {
+        auto start = text.getCharPointer().findEndOfWhitespace();
+        auto end = start;
+        const auto value = juce::CharacterFunctions::readDoubleValue (end);
+
+        return end != start && end.findEndOfWhitespace().isEmpty() && std::isfinite (value);
+    }
+
+    // JUCE's restore lets "nan" through into a parameter, and from there into
+    // the audio. A saved value that is not a finite number is replaced by the
+    // parameter's default; every other saved value is kept.
+    void replaceUnusableValues (juce::XmlElement& state, juce::AudioProcessorValueTreeState& tree)
+    {
+        for (auto* param : state.getChildWithTagNameIterator ("PARAM"))
+        {
+            auto* parameter = tree.getParameter (param->getStringAttribute ("id"));
+
+            if (parameter != nullptr && param->hasAttribute ("value")
+                && ! isFiniteNumber (param->getStringAttribute ("value")))
+                param->setAttribute ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        }
+    }
+} // namespace
+
+TamborixAudioProcessor::TamborixAudioProcessor()
+    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "Parameters", createParams())
+    , kickParameters (apvts)
+    , snareParameters (apvts)
+    , hiHatParameters (apvts)
+    , woodParameters (apvts)
+    , globalEffectsParameters (apvts)
+{
+    for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
+        synth->addSound (new SynthSound());
+}
+
+TamborixAudioProcessor::~TamborixAudioProcessor() = default;
+
+const juce::String TamborixAudioProcessor::getName() const { return "Tamborix"; }
+
+juce::AudioProcessorValueTreeState::ParameterLayout TamborixAudioProcessor::createParams()
+{
+    ParameterHelpers::ParameterList all;
+
+    for (auto* group : { &KickParameters::getParameters, &SnareParameters::getParameters,
+                         &HiHatParameters::getParameters, &WoodParameters::getParameters,
+                         &GlobalEffectsParameters::getParameters })
+        for (auto& parameter : group())
+            all.push_back (std::move (parameter));
+
+    return { all.begin(), all.end() };
+}
+
+void TamborixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (samplesPerBlock),
+                                  static_cast<juce::uint32> (getTotalNumOutputChannels()) };
+    juce::ignoreUnused (spec);
+
+    for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
+        synth->setCurrentPlaybackSampleRate (sampleRate);
+}
+
+void TamborixAudioProcessor::releaseResources() {}
+
+void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
+        synth->renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+}
+
+double TamborixAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool TamborixAudioProcessor::acceptsMidi() const { return true; }
+bool TamborixAudioProcessor::producesMidi() const { return false; }
+bool TamborixAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* TamborixAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+bool TamborixAudioProcessor::hasEditor() const { return true; }
+
+int TamborixAudioProcessor::getNumPrograms() { return 1; }
+int TamborixAudioProcessor::getCurrentProgram() { return 0; }
+void TamborixAudioProcessor::setCurrentProgram (int) {}
+const juce::String TamborixAudioProcessor::getProgramName (int) { return "Default"; }
+void TamborixAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void TamborixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+        return;
+
+    replaceUnusableValues (*xml, apvts);
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool TamborixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+void TamborixAudioProcessor::triggerKick (float velocity) { kickSynth.noteOn (1, kickNote, velocity); }
+void TamborixAudioProcessor::triggerSnare (float velocity) { snareSynth.noteOn (1, snareNote, velocity); }
+void TamborixAudioProcessor::triggerHiHat (float velocity) { hiHatSynth.noteOn (1, hiHatNote, velocity); }
+void TamborixAudioProcessor::triggerWood (float velocity) { woodSynth.noteOn (1, woodNote, velocity); }
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TamborixAudioProcessor(); }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "Drums/HiHat.h"
+#include "Drums/Kick.h"
+#include "Drums/Snare.h"
+#include "Drums/Wood.h"
+#include "Util/GlobalEffects.h"
+
+// The one sound of every drum synthesiser: it applies to every note and every
+// channel, so each synthesiser hands every note to its only voice, and the
+// voice decides whether the note is its own.
+class SynthSound : public juce::SynthesiserSound
+{
+public:
+    ~SynthSound() override = default;
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
+};
+
+// The plug-in as the host sees it: four drum synthesisers rendered into one
+// buffer, the global effects over the sum, and the parameter tree as state.
+class TamborixAudioProcessor : public juce::AudioProcessor
+{
+public:
+    TamborixAudioProcessor();
+    ~TamborixAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParams();
+    juce::AudioProcessorValueTreeState& getApvts() { return apvts; }
+
+    // Start a drum at once, without MIDI (the editor's trigger buttons; message
+    // thread). Each waits on its synthesiser's own lock while a block renders.
+    void triggerKick (float velocity);
+    void triggerSnare (float velocity);
+    void triggerHiHat (float velocity);
+    void triggerWood (float velocity);
+
+    // The fixed MIDI notes that play the drums, on any channel.
+    static constexpr int kickNote = 36;
+    static constexpr int snareNote = 38;
+    static constexpr int hiHatNote = 42;
+    static constexpr int woodNote = 43;
+
+private:
+    juce::AudioProcessorValueTreeState apvts;
+    juce::Synthesiser kickSynth;
+    KickParameters kickParameters;
+    juce::Synthesiser snareSynth;
+    SnareParameters snareParameters;
+    juce::Synthesiser hiHatSynth;
+    HiHatParameters hiHatParameters;
+    juce::Synthesiser woodSynth;
+    WoodParameters woodParameters;
+    GlobalEffectsParameters globalEffectsParameters;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamborixAudioProcessor)
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+// Building blocks for the parameter groups: one row of a group's table, and
+// the lookup its getters do. Every group lists its rows in host order.
+namespace ParameterHelpers
+{
+    using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+
+    struct Row
+    {
+        const char* id;
+        const char* name;
+        bool isInt;
+        float min;
+        float max;
+        float step;         // the range's interval; int rows move in steps of 1
+        float skew;         // 1 is linear; below 1 gives the low end more travel
+        float defaultValue; // in the parameter's own units
+    };
+
+    // Every ParameterID carries version hint 1. A skew of 1 builds the range
+    // without one; others get the skew with symmetric skew off.
+    inline std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Row& row)
+    {
+        const juce::ParameterID id { row.id, 1 };
+
+        if (row.isInt)
+            return std::make_unique<juce::AudioParameterInt> (id, row.name,
+                                                              static_cast<int> (row.min),
+                                                              static_cast<int> (row.max),
+                                                              static_cast<int> (row.defaultValue));
+
+        auto range = row.skew == 1.0f ? juce::NormalisableRange<float> (row.min, row.max, row.step)
+                                      : juce::NormalisableRange<float> (row.min, row.max, row.step, row.skew, false);
+        return std::make_unique<juce::AudioParameterFloat> (id, row.name, range, row.defaultValue);
+    }
+
+    template <typename Rows>
+    ParameterList makeParameters (const Rows& rows)
+    {
+        ParameterList list;
+        list.reserve (std::size (rows));
+
+        for (const auto& row : rows)
+            list.push_back (makeParameter (row));
+
+        return list;
+    }
+
+    // One lookup by ID and one atomic load; safe on the audio thread.
+    inline float read (juce::AudioProcessorValueTreeState& tree, juce::StringRef id) noexcept
+    {
+        return tree.getRawParameterValue (id)->load();
+    }
+
+    // Int parameters always hold whole numbers, so truncation is exact.
+    inline int readInt (juce::AudioProcessorValueTreeState& tree, juce::StringRef id) noexcept
+    {
+        return static_cast<int> (read (tree, id));
+    }
+} // namespace ParameterHelpers

@@ -1,0 +1,57 @@
+#pragma once
+
+// The 42 parameters as a host must see them, in host order. Kept apart from
+// the code that defines them, so that a change there has to be made here too.
+struct Expected
+{
+    const char* id;
+    const char* name;
+    bool isInt;
+    float min, max, step, skew, defaultValue;
+};
+
+// Host order: kick, snare, hi-hat, wood block, global effects.
+inline const Expected expectedParameters[] = {
+    { "KICK_DECAY", "Kick Decay", false, 0.01f, 1.0f, 0.01f, 1.0f, 0.25f },
+    { "KICK_SHAPE", "Kick Shape", false, 1.0f, 5.0f, 0.1f, 1.0f, 1.0f },
+    { "KICK_LEVEL", "Kick Level", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.5f },
+    { "KICK_DRIVE", "Kick Drive", false, 1.0f, 10.0f, 1.0f, 1.0f, 1.0f },
+    { "KICK_NOISE", "Kick Noise", false, 0.0f, 0.25f, 0.00001f, 0.2f, 0.01f },
+    { "KICK_NOTE", "Kick Note", true, 24.0f, 36.0f, 1.0f, 1.0f, 33.0f },
+    { "KICK_IMPACT", "Kick Impact", false, 0.0001f, 1.0f, 0.0001f, 0.25f, 0.05f },
+    { "KICK_FM", "Kick FM", false, 0.0f, 1.0f, 0.001f, 0.25f, 0.5f },
+    { "SNARE_DECAY", "Snare Decay", false, 0.01f, 0.5f, 0.01f, 1.0f, 0.25f },
+    { "SNARE_SHAPE", "Snare Shape", false, 1.0f, 5.0f, 0.1f, 1.0f, 1.0f },
+    { "SNARE_LEVEL", "Snare Level", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.3f },
+    { "SNARE_DRIVE", "Snare Drive", false, 1.0f, 10.0f, 1.0f, 1.0f, 2.0f },
+    { "SNARE_NOISE", "Snare Noise", false, 0.0f, 0.25f, 0.00001f, 0.2f, 0.01f },
+    { "SNARE_REVERB", "Snare Reverb", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.3f },
+    { "SNARE_REVERB_SIZE", "Snare Reverb Size", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.3f },
+    { "SNARE_GATE_THRESHOLD", "Snare Gate Threshold", false, -50.0f, -1.0f, 0.1f, 0.3f, -40.0f },
+    { "SNARE_NOTE", "Snare Note", true, 36.0f, 48.0f, 1.0f, 1.0f, 45.0f },
+    { "SNARE_IMPACT", "Snare Impact", false, 0.0001f, 1.0f, 0.0001f, 0.25f, 0.05f },
+    { "SNARE_FM", "Snare FM", false, 0.0f, 1.0f, 0.001f, 0.25f, 0.5f },
+    { "HIHAT_DECAY", "HiHat Decay", false, 0.01f, 1.0f, 0.01f, 1.0f, 0.15f },
+    { "HIHAT_LEVEL", "HiHat Level", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.6f },
+    { "HIHAT_SHAPE", "HiHat Shape", false, 1.0f, 5.0f, 0.1f, 1.0f, 2.0f },
+    { "HIHAT_DRIVE", "HiHat Drive", false, 1.0f, 10.0f, 1.0f, 1.0f, 1.0f },
+    { "HIHAT_NOISE", "HiHat Noise", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.8f },
+    { "HIHAT_DELAY", "HiHat Delay", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "HIHAT_DELAY_LEVEL", "HiHat Delay Level", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.0f },
+    { "HIHAT_DELAY_FEEDBACK", "HiHat Delay Feedback", true, 0.0f, 10.0f, 1.0f, 1.0f, 1.0f },
+    { "WOOD_DECAY", "Wood Decay", false, 0.01f, 0.5f, 0.01f, 1.0f, 0.25f },
+    { "WOOD_SHAPE", "Wood Shape", false, 1.0f, 5.0f, 0.1f, 1.0f, 1.0f },
+    { "WOOD_LEVEL", "Wood Level", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.3f },
+    { "WOOD_CUTOFF", "Wood Filter Cutoff", false, 10.0f, 7500.0f, 10.0f, 0.3f, 7500.0f },
+    { "WOOD_FM_RATIO_M1", "Wood FM Ratio M1", false, 0.5f, 16.0f, 0.5f, 1.0f, 5.0f },
+    { "WOOD_FM_RATIO_M2", "Wood FM Ratio M2", false, 0.5f, 16.0f, 0.5f, 1.0f, 0.5f },
+    { "WOOD_REVERB", "Wood Reverb", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.3f },
+    { "WOOD_REVERB_SIZE", "Wood Reverb Size", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.3f },
+    { "WOOD_NOTE", "Wood Note", true, 60.0f, 72.0f, 1.0f, 1.0f, 60.0f },
+    { "GLOBAL_DELAY", "Global Delay", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.0f },
+    { "GLOBAL_DELAY_LEVEL", "Global Delay Level", false, 0.0f, 1.0f, 0.01f, 0.3f, 0.0f },
+    { "GLOBAL_DELAY_FEEDBACK", "Global Delay Feedback", true, 0.0f, 10.0f, 1.0f, 1.0f, 1.0f },
+    { "GLOBAL_CUTOFF", "Global Filter Cutoff", false, 1.0f, 20000.0f, 1.0f, 0.3f, 20000.0f },
+    { "GLOBAL_RES", "Global Filter Resonance", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "GLOBAL_SATURATION_LEVEL", "Global Saturation", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.0f },
+};

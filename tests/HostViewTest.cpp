@@ -1,0 +1,117 @@
+// Guards what a host sees before it plays a note: the plug-in's identity and
+// properties, its buses, which layouts it takes, and silent output from a
+// freshly prepared instance in either layout.
+#include <gtest/gtest.h>
+
+#include "PluginProcessor.h"
+
+TEST (HostView, IdentityAndProperties)
+{
+    TamborixAudioProcessor processor;
+
+    EXPECT_EQ (processor.getName(), "Tamborix");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (5), "Default");
+
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "Renamed");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+}
+
+TEST (HostView, OneStereoOutputBusNamedOutputAndNoInput)
+{
+    TamborixAudioProcessor processor;
+
+    EXPECT_EQ (processor.getBusCount (true), 0);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+
+    auto* bus = processor.getBus (false, 0);
+    EXPECT_EQ (bus->getName(), "Output");
+    EXPECT_TRUE (bus->isEnabled());
+    EXPECT_TRUE (bus->isEnabledByDefault());
+    EXPECT_EQ (bus->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 0);
+}
+
+TEST (HostView, AcceptsMonoAndStereoOnly)
+{
+    struct Case
+    {
+        const char* name;
+        juce::AudioChannelSet set;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { "mono", juce::AudioChannelSet::mono(), true },
+        { "stereo", juce::AudioChannelSet::stereo(), true },
+        { "disabled", juce::AudioChannelSet::disabled(), false },
+        { "LCR", juce::AudioChannelSet::createLCR(), false },
+        { "quadraphonic", juce::AudioChannelSet::quadraphonic(), false },
+        { "5.1", juce::AudioChannelSet::create5point1(), false },
+        { "7.1", juce::AudioChannelSet::create7point1(), false },
+        { "discrete 3", juce::AudioChannelSet::discreteChannels (3), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TamborixAudioProcessor processor;
+
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (c.set);
+
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
+        EXPECT_EQ (processor.setBusesLayout (layout), c.accepted);
+        EXPECT_EQ (processor.getTotalNumOutputChannels(), c.accepted ? c.set.size() : 2);
+    }
+}
+
+TEST (HostView, PreparedInstanceRendersSilenceInEitherLayoutAndLeavesMidiAlone)
+{
+    for (auto set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    {
+        SCOPED_TRACE (set.getDescription());
+        TamborixAudioProcessor processor;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (set);
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+
+        processor.prepareToPlay (48000.0, 256);
+
+        juce::AudioBuffer<float> buffer (set.size(), 256);
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.7f, buffer.getNumSamples());
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 10);
+        processor.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            EXPECT_EQ (buffer.getMagnitude (channel, 0, buffer.getNumSamples()), 0.0f);
+
+        ASSERT_EQ (midi.getNumEvents(), 1);
+        EXPECT_EQ ((*midi.begin()).samplePosition, 10);
+    }
+}
+
+TEST (HostView, CreatesAnEditorForItself)
+{
+    TamborixAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getAudioProcessor(), &processor);
+}

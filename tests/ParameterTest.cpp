@@ -1,0 +1,175 @@
+// Guards the 42 parameters a host lists and automates: their order, IDs,
+// names, types, ranges, steps, skews and defaults, and that every getter reads
+// its own parameter in its own units.
+#include <gtest/gtest.h>
+
+#include "PluginProcessor.h"
+
+#include "ExpectedParameters.h"
+
+#include <functional>
+
+namespace
+{
+    // Each getter with the parameter it must read, and a legal value other
+    // than the default to set through the host.
+    struct Binding
+    {
+        const char* id;
+        std::function<float()> get;
+        float otherValue;
+    };
+
+    std::vector<Binding> bindingsFor (juce::AudioProcessorValueTreeState& tree)
+    {
+        auto kick = std::make_shared<KickParameters> (tree);
+        auto snare = std::make_shared<SnareParameters> (tree);
+        auto hiHat = std::make_shared<HiHatParameters> (tree);
+        auto wood = std::make_shared<WoodParameters> (tree);
+        auto global = std::make_shared<GlobalEffectsParameters> (tree);
+
+        return {
+            { "KICK_DECAY", [=] { return kick->getDecay(); }, 0.6f },
+            { "KICK_SHAPE", [=] { return kick->getShape(); }, 3.2f },
+            { "KICK_LEVEL", [=] { return kick->getLevel(); }, 0.2f },
+            { "KICK_DRIVE", [=] { return kick->getDrive(); }, 7.0f },
+            { "KICK_NOISE", [=] { return kick->getNoiseLevel(); }, 0.125f },
+            { "KICK_NOTE", [=] { return (float) kick->getNote(); }, 28.0f },
+            { "KICK_IMPACT", [=] { return kick->getImpact(); }, 0.5f },
+            { "KICK_FM", [=] { return kick->getFMAmount(); }, 0.75f },
+            { "SNARE_DECAY", [=] { return snare->getDecay(); }, 0.41f },
+            { "SNARE_SHAPE", [=] { return snare->getShape(); }, 2.5f },
+            { "SNARE_LEVEL", [=] { return snare->getLevel(); }, 0.9f },
+            { "SNARE_DRIVE", [=] { return snare->getDrive(); }, 5.0f },
+            { "SNARE_NOISE", [=] { return snare->getNoiseLevel(); }, 0.2f },
+            { "SNARE_REVERB", [=] { return snare->getReverb(); }, 0.65f },
+            { "SNARE_REVERB_SIZE", [=] { return snare->getReverbSize(); }, 0.85f },
+            { "SNARE_GATE_THRESHOLD", [=] { return snare->getNoiseGateThreshold(); }, -12.5f },
+            { "SNARE_NOTE", [=] { return (float) snare->getNote(); }, 40.0f },
+            { "SNARE_IMPACT", [=] { return snare->getImpact(); }, 0.3f },
+            { "SNARE_FM", [=] { return snare->getFMAmount(); }, 0.1f },
+            { "HIHAT_DECAY", [=] { return hiHat->getDecay(); }, 0.5f },
+            { "HIHAT_LEVEL", [=] { return hiHat->getLevel(); }, 0.25f },
+            { "HIHAT_SHAPE", [=] { return hiHat->getShape(); }, 4.0f },
+            { "HIHAT_DRIVE", [=] { return hiHat->getDrive(); }, 3.0f },
+            { "HIHAT_NOISE", [=] { return hiHat->getNoiseLevel(); }, 0.4f },
+            { "HIHAT_DELAY", [=] { return hiHat->getDelay(); }, 0.33f },
+            { "HIHAT_DELAY_LEVEL", [=] { return hiHat->getDelayLevel(); }, 0.7f },
+            { "HIHAT_DELAY_FEEDBACK", [=] { return (float) hiHat->getDelayFeedback(); }, 6.0f },
+            { "WOOD_DECAY", [=] { return wood->getDecay(); }, 0.1f },
+            { "WOOD_SHAPE", [=] { return wood->getShape(); }, 1.8f },
+            { "WOOD_LEVEL", [=] { return wood->getLevel(); }, 0.75f },
+            { "WOOD_CUTOFF", [=] { return wood->getCutoff(); }, 1200.0f },
+            { "WOOD_FM_RATIO_M1", [=] { return wood->getRatioM1(); }, 2.0f },
+            { "WOOD_FM_RATIO_M2", [=] { return wood->getRatioM2(); }, 3.5f },
+            { "WOOD_REVERB", [=] { return wood->getReverb(); }, 0.05f },
+            { "WOOD_REVERB_SIZE", [=] { return wood->getReverbSize(); }, 0.95f },
+            { "WOOD_NOTE", [=] { return (float) wood->getNote(); }, 69.0f },
+            { "GLOBAL_DELAY", [=] { return global->getDelay(); }, 0.5f },
+            { "GLOBAL_DELAY_LEVEL", [=] { return global->getDelayLevel(); }, 0.4f },
+            { "GLOBAL_DELAY_FEEDBACK", [=] { return global->getDelayFeedback(); }, 4.0f },
+            { "GLOBAL_CUTOFF", [=] { return global->getCutoff(); }, 800.0f },
+            { "GLOBAL_RES", [=] { return global->getResonance(); }, 0.6f },
+            { "GLOBAL_SATURATION_LEVEL", [=] { return global->getSaturationLevel(); }, 0.35f },
+        };
+    }
+
+    void setFromHost (juce::RangedAudioParameter& parameter, float value)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+        parameter.endChangeGesture();
+    }
+} // namespace
+
+TEST (Parameters, HostSeesTheFortyTwoInOrderWithTheirDefinitions)
+{
+    TamborixAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+
+    ASSERT_EQ (parameters.size(), (int) std::size (expectedParameters));
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto& e = expectedParameters[i];
+        SCOPED_TRACE (e.id);
+
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (ranged->getParameterID(), e.id);
+        EXPECT_EQ (ranged->getName (100), e.name);
+        EXPECT_EQ (ranged->getVersionHint(), 1);
+        EXPECT_EQ (ranged->getLabel(), "");
+        EXPECT_TRUE (ranged->isAutomatable());
+
+        const auto& range = ranged->getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.start, e.min);
+        EXPECT_FLOAT_EQ (range.end, e.max);
+        EXPECT_FLOAT_EQ (range.interval, e.step);
+        EXPECT_FLOAT_EQ (range.skew, e.skew);
+        EXPECT_FALSE (range.symmetricSkew);
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), e.defaultValue);
+
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterInt*> (ranged) != nullptr, e.isInt);
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat*> (ranged) != nullptr, ! e.isInt);
+    }
+}
+
+TEST (Parameters, GroupListsNeedNoTreeAndJoinInHostOrder)
+{
+    std::vector<juce::String> ids;
+
+    for (auto* group : { &KickParameters::getParameters, &SnareParameters::getParameters,
+                         &HiHatParameters::getParameters, &WoodParameters::getParameters,
+                         &GlobalEffectsParameters::getParameters })
+        for (auto& parameter : group())
+            ids.push_back (parameter->getParameterID());
+
+    ASSERT_EQ (ids.size(), std::size (expectedParameters));
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ (ids[i], expectedParameters[i].id);
+}
+
+TEST (Parameters, EveryGetterReadsItsOwnParameterInItsOwnUnits)
+{
+    TamborixAudioProcessor processor;
+    auto& tree = processor.getApvts();
+    auto bindings = bindingsFor (tree);
+    ASSERT_EQ (bindings.size(), std::size (expectedParameters));
+
+    for (size_t i = 0; i < bindings.size(); ++i)
+    {
+        const auto& b = bindings[i];
+        SCOPED_TRACE (b.id);
+        ASSERT_STREQ (b.id, expectedParameters[i].id);
+
+        EXPECT_FLOAT_EQ (b.get(), expectedParameters[i].defaultValue);
+
+        setFromHost (*tree.getParameter (b.id), b.otherValue);
+        EXPECT_NEAR (b.get(), b.otherValue, 1.0e-4f * std::max (1.0f, std::abs (b.otherValue)));
+
+        // No other getter moved: each reads its own ID.
+        for (size_t j = 0; j < bindings.size(); ++j)
+            if (j != i)
+                EXPECT_FLOAT_EQ (bindings[j].get(), expectedParameters[j].defaultValue) << bindings[j].id;
+
+        setFromHost (*tree.getParameter (b.id), expectedParameters[i].defaultValue);
+    }
+}
+
+TEST (Parameters, IntGettersStayWholeAndInsideTheirRange)
+{
+    TamborixAudioProcessor processor;
+    auto& tree = processor.getApvts();
+    HiHatParameters hiHat (tree);
+    auto* feedback = tree.getParameter ("HIHAT_DELAY_FEEDBACK");
+
+    for (float normalised : { 0.0f, 0.04f, 0.33f, 0.5f, 0.96f, 1.0f })
+    {
+        feedback->setValueNotifyingHost (normalised);
+        const auto value = hiHat.getDelayFeedback();
+        EXPECT_GE (value, 0);
+        EXPECT_LE (value, 10);
+        EXPECT_EQ (value, juce::roundToInt (normalised * 10.0f)) << normalised;
+    }
+}

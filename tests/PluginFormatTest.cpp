@@ -1,0 +1,225 @@
+// Guards the shipped binaries: the built VST3 and LV2, loaded with JUCE's own
+// hosting classes as a DAW loads them, must show the name, buses, MIDI
+// capabilities and 42 parameters of the plug-in, render, and carry their
+// state from one instance into another.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ExpectedParameters.h"
+
+namespace
+{
+    struct Loaded
+    {
+        std::unique_ptr<juce::AudioPluginFormat> format;
+        juce::PluginDescription description;
+    };
+
+    Loaded findVst3()
+    {
+        Loaded loaded { std::make_unique<juce::VST3PluginFormat>(), {} };
+        juce::OwnedArray<juce::PluginDescription> types;
+        loaded.format->findAllTypesForFile (types, TAMBORIX_VST3_PATH);
+        if (types.size() == 1)
+            loaded.description = *types[0];
+        return loaded;
+    }
+
+    Loaded findLv2()
+    {
+        Loaded loaded { std::make_unique<juce::LV2PluginFormat>(), {} };
+        const auto bundleFolder = juce::File (TAMBORIX_LV2_PATH).getParentDirectory();
+        loaded.format->searchPathsForPlugins (juce::FileSearchPath (bundleFolder.getFullPathName()), true, false);
+        juce::OwnedArray<juce::PluginDescription> types;
+        loaded.format->findAllTypesForFile (types, TAMBORIX_LV2_URI);
+        if (types.size() == 1)
+            loaded.description = *types[0];
+        return loaded;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (Loaded& loaded)
+    {
+        juce::String error;
+        auto instance = loaded.format->createInstanceFromDescription (loaded.description, 48000.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance)
+    {
+        std::vector<juce::AudioProcessorParameter*> result;
+        for (auto* parameter : instance.getParameters())
+            if (parameter != instance.getBypassParameter())
+                result.push_back (parameter);
+        return result;
+    }
+
+    juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+        return nullptr;
+    }
+
+    void renderOneBlock (juce::AudioPluginInstance& instance)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+    }
+
+    class PluginFormat : public ::testing::TestWithParam<const char*>
+    {
+    protected:
+        void SetUp() override
+        {
+            loaded = isVst3() ? findVst3() : findLv2();
+            ASSERT_EQ (loaded.description.name, "Tamborix") << "the " << GetParam() << " was not found";
+        }
+
+        bool isVst3() const { return juce::String (GetParam()) == "VST3"; }
+
+        Loaded loaded;
+    };
+} // namespace
+
+TEST_P (PluginFormat, IsAnInstrumentNamedTamborixWithMidiInAndNoMidiOut)
+{
+    EXPECT_TRUE (loaded.description.isInstrument);
+
+    auto instance = instantiate (loaded);
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Tamborix");
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+}
+
+TEST_P (PluginFormat, HasOneStereoOutputNamedOutputAndRefuses51)
+{
+    auto instance = instantiate (loaded);
+    ASSERT_NE (instance, nullptr);
+
+    EXPECT_EQ (instance->getBusCount (true), 0);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+
+    juce::AudioProcessor::BusesLayout mono, surround;
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    surround.outputBuses.add (juce::AudioChannelSet::create5point1());
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (surround));
+
+    // An LV2 plug-in's ports are fixed in its bundle: JUCE describes the
+    // default (stereo) layout there, so only VST3 hosts can switch to mono.
+    if (isVst3())
+    {
+        EXPECT_TRUE (instance->checkBusesLayoutSupported (mono));
+        EXPECT_TRUE (instance->setBusesLayout (mono));
+        EXPECT_EQ (instance->getMainBusNumOutputChannels(), 1);
+    }
+}
+
+TEST_P (PluginFormat, ListsTheFortyTwoParametersWithNamesAndDefaults)
+{
+    auto instance = instantiate (loaded);
+    ASSERT_NE (instance, nullptr);
+
+    // Besides ours, each format adds only its own bypass switch.
+    const auto parameters = ownParameters (*instance);
+    ASSERT_EQ (parameters.size(), std::size (expectedParameters));
+    EXPECT_EQ (instance->getParameters().size(), 43);
+
+    // VST3 keeps the host order; an LV2 host gets the parameters as an
+    // unordered set (the bundle's order is checked below), so match by name.
+    const bool ordered = isVst3();
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto& e = expectedParameters[i];
+        SCOPED_TRACE (e.id);
+        auto* parameter = ordered ? parameters[i] : findByName (*instance, e.name);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getName (100), e.name);
+
+        // VST3 normalises with the plug-in's own (skewed) range, LV2 linearly
+        // between the minimum and maximum of the bundle's description.
+        const auto expected = ordered ? juce::NormalisableRange<float> (e.min, e.max, e.step, e.skew).convertTo0to1 (e.defaultValue)
+                                      : (e.defaultValue - e.min) / (e.max - e.min);
+        EXPECT_NEAR (parameter->getDefaultValue(), expected, 1.0e-5f);
+        EXPECT_NEAR (parameter->getValue(), expected, 1.0e-5f);
+    }
+}
+
+TEST (Lv2Bundle, DescribesTheParametersInHostOrder)
+{
+    const auto ttl = juce::File (TAMBORIX_LV2_PATH).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto writable = ttl.fromFirstOccurrenceOf ("patch:writable", false, false).upToFirstOccurrenceOf (";", false, false);
+
+    juce::StringArray ids;
+    ids.addTokens (writable, ", \t\n.", "");
+    ids.removeEmptyStrings();
+
+    ASSERT_EQ (ids.size(), (int) std::size (expectedParameters));
+    for (int i = 0; i < ids.size(); ++i)
+        EXPECT_EQ (ids[i], juce::String ("plug:") + expectedParameters[i].id);
+}
+
+TEST_P (PluginFormat, RendersFiniteAudioForTheDrumNotes)
+{
+    auto instance = instantiate (loaded);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int note : { 36, 38, 42, 43 })
+        midi.addEvent (juce::MidiMessage::noteOn (10, note, 1.0f), note);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        midi.clear();
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+    }
+    instance->releaseResources();
+}
+
+TEST_P (PluginFormat, StateSavedByOneInstanceRestoresInAnother)
+{
+    auto source = instantiate (loaded);
+    auto target = instantiate (loaded);
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+    source->prepareToPlay (48000.0, 512);
+    target->prepareToPlay (48000.0, 512);
+
+    auto* level = findByName (*source, "Kick Level");
+    auto* saturation = findByName (*source, "Global Saturation");
+    ASSERT_NE (level, nullptr);
+    ASSERT_NE (saturation, nullptr);
+    level->setValueNotifyingHost (0.2f);
+    saturation->setValueNotifyingHost (0.7f);
+
+    // An LV2 host passes parameter changes in with the next block of audio.
+    renderOneBlock (*source);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    renderOneBlock (*target);
+
+    // The plug-in snaps a value to its parameter's step, hence the tolerance.
+    EXPECT_NEAR (findByName (*target, "Kick Level")->getValue(), 0.2f, 0.01f);
+    EXPECT_NEAR (findByName (*target, "Global Saturation")->getValue(), 0.7f, 0.01f);
+    EXPECT_NEAR (findByName (*target, "Global Delay")->getValue(), 0.0f, 1.0e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Built, PluginFormat, ::testing::Values ("VST3", "LV2"));
