@@ -36,6 +36,7 @@ TamborixAudioProcessor::TamborixAudioProcessor()
     , hiHatParameters (apvts)
     , woodParameters (apvts)
     , globalEffectsParameters (apvts)
+    , globalEffects (globalEffectsParameters)
 {
     for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
         synth->addSound (new SynthSound());
@@ -62,7 +63,7 @@ void TamborixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 {
     juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (samplesPerBlock),
                                   static_cast<juce::uint32> (getTotalNumOutputChannels()) };
-    juce::ignoreUnused (spec);
+    globalEffects.prepare (spec);
 
     for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
         synth->setCurrentPlaybackSampleRate (sampleRate);
@@ -79,6 +80,9 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
         synth->renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    globalEffects.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 double TamborixAudioProcessor::getTailLengthSeconds() const { return 0.0; }

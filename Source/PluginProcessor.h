@@ -81,6 +81,7 @@ private:
     juce::Synthesiser woodSynth;
     WoodParameters woodParameters;
     GlobalEffectsParameters globalEffectsParameters;
+    GlobalEffects globalEffects;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamborixAudioProcessor)
 };

@@ -150,8 +150,12 @@ TEST (Parameters, EveryGetterReadsItsOwnParameterInItsOwnUnits)
 
         // No other getter moved: each reads its own ID.
         for (size_t j = 0; j < bindings.size(); ++j)
-            if (j != i)
-                EXPECT_FLOAT_EQ (bindings[j].get(), expectedParameters[j].defaultValue) << bindings[j].id;
+        {
+            if (j == i)
+                continue;
+
+            EXPECT_FLOAT_EQ (bindings[j].get(), expectedParameters[j].defaultValue) << bindings[j].id;
+        }
 
         setFromHost (*tree.getParameter (b.id), expectedParameters[i].defaultValue);
     }

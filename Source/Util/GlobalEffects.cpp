@@ -23,3 +23,40 @@ float GlobalEffectsParameters::getDelayFeedback() const { return read (tree, "GL
 float GlobalEffectsParameters::getCutoff() const { return read (tree, "GLOBAL_CUTOFF"); }
 float GlobalEffectsParameters::getResonance() const { return read (tree, "GLOBAL_RES"); }
 float GlobalEffectsParameters::getSaturationLevel() const { return read (tree, "GLOBAL_SATURATION_LEVEL"); }
+
+GlobalEffects::GlobalEffects (GlobalEffectsParameters& globalParameters)
+    : parameters (globalParameters)
+{
+}
+
+void GlobalEffects::prepare (juce::dsp::ProcessSpec& spec)
+{
+    if (isPrepared && spec.sampleRate == preparedSpec.sampleRate
+        && spec.maximumBlockSize == preparedSpec.maximumBlockSize
+        && spec.numChannels == preparedSpec.numChannels)
+        return;
+
+    delay.prepare (spec);
+
+    filter.prepare (spec);
+    filter.setMode (juce::dsp::LadderFilterMode::LPF24);
+    filter.setDrive (1.0f);
+    filter.setResonance (0.0f);
+    filter.setCutoffFrequencyHz (20000.0f);
+
+    saturator.prepare (spec);
+
+    sampleRate = static_cast<int> (spec.sampleRate);
+    preparedSpec = spec;
+    isPrepared = true;
+}
+
+void GlobalEffects::setUpParameters()
+{
+    delay.setDelay (parameters.getDelay() * static_cast<float> (sampleRate));
+    delay.setDelayLevel (parameters.getDelayLevel());
+    delay.setFeedback (static_cast<int> (parameters.getDelayFeedback()));
+    filter.setCutoffFrequencyHz (parameters.getCutoff());
+    filter.setResonance (parameters.getResonance());
+    saturator.setSaturationLevel (parameters.getSaturationLevel());
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// The echo: up to ten stages in series, each a linear-interpolating delay
+// line and a balanced dry/wet mixer that blends what reaches the stage with
+// its delayed copy. n stages give echoes at 1..n times the delay; the
+// "feedback" count is the number of stages run. Stage i's wet proportion is
+// level / (i + 1).
+class Delay
+{
+public:
+    static constexpr int maxStages = 10;
+
+    Delay() = default;
+
+    // Reserves one second of samples per channel for every stage.
+    void prepare (juce::dsp::ProcessSpec& spec);
+
+    void setDelay (float delayInSamples); // 0 .. one second of samples
+    void setDelayLevel (float level);     // 0..1
+    void setFeedback (int count);         // stages to run, limited to 1..10
+
+    // In place. Stages beyond the count are not touched and keep what their
+    // delay lines hold. Audio thread: allocates nothing.
+    template <typename ProcessContext>
+    void process (const ProcessContext& context) noexcept
+    {
+        for (size_t i = 0; i < static_cast<size_t> (numStages); ++i)
+        {
+            // Jump to the current proportions: a level set since the last
+            // block applies from its first sample.
+            mixers[i].reset();
+            mixers[i].pushDrySamples (context.getInputBlock());
+            delayLines[i].process (context);
+            mixers[i].mixWetSamples (context.getOutputBlock());
+        }
+    }
+
+private:
+    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, maxStages> delayLines;
+    std::array<juce::dsp::DryWetMixer<float>, maxStages> mixers;
+    int numStages = 1;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include "Util/FM/FMOperator.h"
+
+// A struck-drum tone from two operators: the tone under a decaying amplitude
+// envelope ((1 - t/decay)^shape) and the impact under a shorter squared one.
+// Each envelope also scales its operator's pitch, so the tone sweeps down as
+// it fades. Envelope lengths are fixed at noteOn; a note always runs to the
+// end of its envelopes.
+//
+// Owns both operators (and through them their modulators).
+class DrumOscillator
+{
+public:
+    DrumOscillator (FMOperator* tone, FMOperator* impact);
+    ~DrumOscillator();
+
+    // Stores the sample rate and zeroes both operator trees' phases.
+    void prepare (juce::dsp::ProcessSpec& newSpec);
+
+    void noteOn() noexcept;
+    void noteOff() noexcept {}
+    void reset() noexcept;
+
+    void setFrequency (float hz);
+    void setDecay (float seconds) noexcept { decay = seconds; }             // from the next noteOn
+    void setImpactDecay (float seconds) noexcept { impactDecay = seconds; } // from the next noteOn
+    void setDecayShape (float exponent) noexcept { decayShape = exponent; }
+    void setVelocity (float newVelocity) noexcept { velocity = newVelocity; }
+    void setPitchEnvelope (bool on) noexcept { pitchEnvelope = on; }
+
+    // Overwrites every channel of the context's output block with the drum.
+    // Audio thread: allocates nothing.
+    template <typename ProcessContext>
+    void process (const ProcessContext& context) noexcept
+    {
+        auto& block = context.getOutputBlock();
+        const auto numChannels = block.getNumChannels();
+        const auto velocityGain = static_cast<float> (std::pow (static_cast<double> (velocity), 1.25));
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            const auto amplitudeEnvelope = std::pow (ramp (decayLength, decayPosition), decayShape);
+            decayPosition += 1.0f;
+
+            const auto impactEnvelope = std::pow (ramp (impactLength, impactPosition), 2.0f);
+            impactPosition += 1.0f;
+
+            const auto impact = impactOperator->nextSample (pitchEnvelope ? impactEnvelope : 1.0f);
+            const auto tone = toneOperator->nextSample (pitchEnvelope ? amplitudeEnvelope : 1.0f);
+            const auto mix = tone * amplitudeEnvelope + impact * impactEnvelope;
+
+            for (size_t channel = 0; channel < numChannels; ++channel)
+                block.setSample (static_cast<int> (channel), static_cast<int> (i), mix * velocityGain);
+        }
+    }
+
+private:
+    // Falls from 1 at the note's start to 0 after length samples and stays
+    // there; a zero length (no note yet) gives 0.
+    static float ramp (int length, float position) noexcept
+    {
+        const auto value = (static_cast<float> (length) - position) / static_cast<float> (length);
+        return value > 0.0f ? value : 0.0f; // NaN, from 0 / 0, gives 0 too
+    }
+
+    FMOperator* toneOperator;
+    FMOperator* impactOperator;
+    juce::dsp::ProcessSpec spec {};
+    float decay = 0.25f;
+    float decayShape = 2.0f;
+    float decayPosition = 0.0f;
+    int decayLength = 0;
+    bool pitchEnvelope = true;
+    float impactDecay = 0.075f;
+    float impactPosition = 0.0f;
+    int impactLength = 0;
+    float velocity = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE (DrumOscillator)
+};

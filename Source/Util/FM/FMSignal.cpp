@@ -1,0 +1,78 @@
+#include "Util/FM/FMSignal.h"
+
+#include <atomic>
+#include <iostream>
+
+namespace
+{
+    std::atomic<bool> seeded { false };
+    std::atomic<juce::uint64> nextSeed { 0 };
+
+    // splitmix64: neighbouring seeds give unrelated generator states.
+    juce::int64 mix (juce::uint64 x) noexcept
+    {
+        x += 0x9e3779b97f4a7c15ull;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        return static_cast<juce::int64> (x ^ (x >> 31));
+    }
+} // namespace
+
+juce::Random* FMSignal::makeGenerator()
+{
+    if (seeded.load())
+        return new juce::Random (mix (nextSeed.fetch_add (1)));
+
+    return new juce::Random();
+}
+
+void FMSignal::seedNewSignals (juce::int64 seed) noexcept
+{
+    nextSeed = static_cast<juce::uint64> (seed) * 0x100000000ull;
+    seeded = true;
+}
+
+void FMSignal::unseedNewSignals() noexcept { seeded = false; }
+
+FMSignal::FMSignal()
+    : random (makeGenerator())
+{
+    std::cout << "New FMSignal" << std::endl;
+}
+
+FMSignal::FMSignal (FMSignal& other)
+    : function (other.function)
+    , random (makeGenerator())
+{
+    std::cout << "Copy FM Signal" << std::endl;
+}
+
+FMSignal& FMSignal::operator= (const FMSignal& other)
+{
+    function = other.function;
+    std::cout << "Assign FM Signal" << std::endl;
+    return *this;
+}
+
+FMSignal::~FMSignal()
+{
+    delete random;
+    std::cout << "Delete FM Signal" << std::endl;
+}
+
+float FMSignal::eval (float argument) noexcept
+{
+    switch (function)
+    {
+        case Sine:
+            return std::sin (argument);
+        case Square:
+            return argument < 0.0f ? -1.0f : 1.0f;
+        case Noise:
+            return static_cast<float> (2.0 * random->nextDouble() - 1.0);
+        case Saw:
+            return argument / juce::MathConstants<float>::pi;
+        default:
+            return 0.0f;
+    }
+}
