@@ -26,6 +26,15 @@ namespace
                 param->setAttribute ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()));
         }
     }
+
+    // Prepares the synthesiser's voices of the drum's own class; others are skipped.
+    template <typename Voice>
+    void prepareVoices (juce::Synthesiser& synth, double sampleRate, int samplesPerBlock, int numOutputChannels)
+    {
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<Voice*> (synth.getVoice (i)))
+                voice->prepareToPlay (sampleRate, samplesPerBlock, numOutputChannels);
+    }
 } // namespace
 
 TamborixAudioProcessor::TamborixAudioProcessor()
@@ -38,8 +47,14 @@ TamborixAudioProcessor::TamborixAudioProcessor()
     , globalEffectsParameters (apvts)
     , globalEffects (globalEffectsParameters)
 {
-    for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
-        synth->addSound (new SynthSound());
+    kickSynth.addSound (new SynthSound());
+    kickSynth.addVoice (new Kick (kickParameters, 0));
+    snareSynth.addSound (new SynthSound());
+    snareSynth.addVoice (new Snare (globalEffects, snareParameters, 0));
+    hiHatSynth.addSound (new SynthSound());
+    hiHatSynth.addVoice (new HiHat (globalEffects, hiHatParameters, 0));
+    woodSynth.addSound (new SynthSound());
+    woodSynth.addVoice (new Wood (woodParameters, 0));
 }
 
 TamborixAudioProcessor::~TamborixAudioProcessor() = default;
@@ -67,6 +82,12 @@ void TamborixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
         synth->setCurrentPlaybackSampleRate (sampleRate);
+
+    const auto channels = getTotalNumOutputChannels();
+    prepareVoices<Kick> (kickSynth, sampleRate, samplesPerBlock, channels);
+    prepareVoices<Snare> (snareSynth, sampleRate, samplesPerBlock, channels);
+    prepareVoices<HiHat> (hiHatSynth, sampleRate, samplesPerBlock, channels);
+    prepareVoices<Wood> (woodSynth, sampleRate, samplesPerBlock, channels);
 }
 
 void TamborixAudioProcessor::releaseResources() {}

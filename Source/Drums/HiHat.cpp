@@ -28,3 +28,92 @@ float HiHatParameters::getNoiseLevel() const { return read (tree, "HIHAT_NOISE")
 float HiHatParameters::getDelay() const { return read (tree, "HIHAT_DELAY"); }
 float HiHatParameters::getDelayLevel() const { return read (tree, "HIHAT_DELAY_LEVEL"); }
 int HiHatParameters::getDelayFeedback() const { return readInt (tree, "HIHAT_DELAY_FEEDBACK"); }
+
+HiHat::HiHat (GlobalEffects&, HiHatParameters& hiHatParameters, int octaveStep)
+    : toneOperator (new FMOperator (1.0f, 1.0f, Noise))
+    , impactOperator (new FMOperator (1.0f, 0.0f, Noise))
+    , oscillator (toneOperator, impactOperator)
+    , parameters (hiHatParameters)
+    , octave (octaveStep)
+{
+}
+
+HiHat::~HiHat() = default;
+
+void HiHat::prepareToPlay (double newSampleRate, int samplesPerBlock, int numOutputChannels)
+{
+    juce::dsp::ProcessSpec spec { newSampleRate, static_cast<juce::uint32> (samplesPerBlock), static_cast<juce::uint32> (numOutputChannels) };
+
+    oscillator.prepare (spec);
+    oscillator.setDecay (parameters.getDecay());
+
+    gain.prepare (spec);
+    gain.setGainLinear (0.5f);
+
+    filter.prepare (spec);
+    filter.setEnabled (true);
+    filter.setMode (juce::dsp::LadderFilterMode::HPF24);
+    filter.setDrive (1.0f);
+    filter.setResonance (0.0f);
+    filter.setCutoffFrequencyHz (500.0f);
+
+    limiter.prepare (spec);
+    limiter.setThreshold (-2.0f);
+    limiter.setRelease (25.0f);
+
+    delay.prepare (spec);
+    sampleRate = static_cast<float> (newSampleRate);
+
+    DrumVoiceHelpers::reserve (renderBuffer, numOutputChannels, samplesPerBlock);
+    isPrepared = true;
+}
+
+void HiHat::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+{
+    if (midiNoteNumber != midiNote)
+        return;
+
+    const auto frequency = static_cast<float> (std::abs (juce::MidiMessage::getMidiNoteInHertz (midiNote, 440.0)));
+    oscillator.setFrequency (DrumVoiceHelpers::applyOctave (frequency, octave));
+    oscillator.setVelocity (velocity);
+    oscillator.noteOn();
+}
+
+void HiHat::stopNote (float, bool allowTailOff)
+{
+    oscillator.noteOff();
+
+    if (! allowTailOff)
+        clearCurrentNote();
+}
+
+void HiHat::setUpParameters()
+{
+    oscillator.setDecay (parameters.getDecay());
+    toneOperator->setAmplitude (parameters.getNoiseLevel());
+    oscillator.setDecayShape (parameters.getShape());
+    gain.setGainLinear (parameters.getLevel());
+    filter.setDrive (parameters.getDrive());
+    delay.setDelay (parameters.getDelay() * sampleRate);
+    delay.setDelayLevel (parameters.getDelayLevel());
+    delay.setFeedback (parameters.getDelayFeedback());
+}
+
+void HiHat::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (! isVoiceActive())
+        return;
+
+    jassert (isPrepared);
+    setUpParameters();
+
+    auto block = DrumVoiceHelpers::startRender (renderBuffer, outputBuffer, numSamples);
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+    oscillator.process (context);
+    filter.process (context);
+    delay.process (context);
+    gain.process (context);
+    limiter.process (context);
+
+    DrumVoiceHelpers::addInto (outputBuffer, renderBuffer, startSample, numSamples);
+}

@@ -2,6 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Drums/DrumVoiceHelpers.h"
+#include "Util/Delay.h"
+#include "Util/DrumOscillator.h"
+#include "Util/GlobalEffects.h"
 #include "Util/ParameterHelpers.h"
 
 // The hi-hat's parameters, read by the hi-hat voice once per rendered block.
@@ -23,4 +27,47 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& tree;
+};
+
+// The hi-hat's voice: answers MIDI note 42 only. White noise under a decaying
+// envelope, through a driven 24 dB/octave high-pass at 500 Hz, its own echo,
+// the level and a limiter, added into the output. The echoes ring on under
+// the next hit. Its pitch is fixed; noise has none to hear.
+class HiHat : public juce::SynthesiserVoice
+{
+public:
+    // globalEffects is accepted and not kept: the hi-hat's echo is its own.
+    HiHat (GlobalEffects& globalEffects, HiHatParameters& parameters, int octave);
+    ~HiHat() override;
+
+    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int) override {}
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    // Audio thread, from the processor's prepareToPlay. Sizes every buffer
+    // for samplesPerBlock and numOutputChannels.
+    void prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels);
+
+    // Copies the current hi-hat parameters into the sources and processors.
+    void setUpParameters();
+
+    static constexpr int midiNote = 42;
+
+private:
+    bool isPrepared = false;
+    FMOperator* toneOperator;   // owned by oscillator
+    FMOperator* impactOperator; // owned by oscillator; silent
+    DrumOscillator oscillator;
+    juce::AudioBuffer<float> renderBuffer;
+    juce::dsp::Gain<float> gain;
+    juce::dsp::LadderFilter<float> filter;
+    juce::dsp::Limiter<float> limiter;
+    Delay delay;
+    HiHatParameters& parameters;
+    int octave;
+    float sampleRate = 0.0f; // of the last prepareToPlay; turns the echo time into samples
 };

@@ -28,3 +28,99 @@ float KickParameters::getNoiseLevel() const { return read (tree, "KICK_NOISE"); 
 int KickParameters::getNote() const { return readInt (tree, "KICK_NOTE"); }
 float KickParameters::getImpact() const { return read (tree, "KICK_IMPACT"); }
 float KickParameters::getFMAmount() const { return read (tree, "KICK_FM"); }
+
+Kick::Kick (KickParameters& kickParameters, int octaveStep)
+    : toneOperator (new FMOperator (1.0f, 1.0f, Sine))
+    , impactOperator (new FMOperator (1.0f, 1.0f, Noise))
+    , oscillator (toneOperator, impactOperator)
+    , parameters (kickParameters)
+    , octave (octaveStep)
+{
+    noiseModulator = new FMOperator (1.0f, 1.0f, Noise);
+    fmModulator = new FMOperator (2.0f, 1.0f, Sine);
+    toneOperator->addModulator (fmModulator);
+    toneOperator->addModulator (noiseModulator);
+}
+
+Kick::~Kick() = default;
+
+void Kick::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels)
+{
+    juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (samplesPerBlock), static_cast<juce::uint32> (numOutputChannels) };
+
+    oscillator.prepare (spec);
+    oscillator.setDecay (parameters.getDecay());
+
+    gain.prepare (spec);
+    gain.setGainLinear (0.5f);
+
+    filter.prepare (spec);
+    filter.setEnabled (true);
+    filter.setMode (juce::dsp::LadderFilterMode::LPF24);
+    filter.setDrive (1.0f);
+    filter.setResonance (0.0f);
+    filter.setCutoffFrequencyHz (500.0f);
+
+    compressor.prepare (spec);
+    compressor.setAttack (10.0f);
+    compressor.setRelease (25.0f);
+    compressor.setRatio (8.0f);
+    compressor.setThreshold (-15.0f);
+
+    limiter.prepare (spec);
+    limiter.setThreshold (-2.0f);
+    limiter.setRelease (25.0f);
+
+    DrumVoiceHelpers::reserve (renderBuffer, numOutputChannels, samplesPerBlock);
+    isPrepared = true;
+}
+
+void Kick::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+{
+    if (midiNoteNumber != midiNote)
+        return;
+
+    const auto frequency = static_cast<float> (juce::MidiMessage::getMidiNoteInHertz (parameters.getNote(), 440.0));
+    oscillator.setFrequency (DrumVoiceHelpers::applyOctave (frequency, octave));
+    oscillator.setVelocity (velocity);
+    oscillator.noteOn();
+}
+
+void Kick::stopNote (float, bool allowTailOff)
+{
+    oscillator.noteOff();
+
+    if (! allowTailOff)
+        clearCurrentNote();
+}
+
+void Kick::setUpParameters()
+{
+    oscillator.setDecay (parameters.getDecay());
+    oscillator.setDecayShape (parameters.getShape());
+    gain.setGainLinear (parameters.getLevel());
+    filter.setDrive (parameters.getDrive());
+    noiseModulator->setAmplitude (parameters.getNoiseLevel());
+    fmModulator->setAmplitude (parameters.getFMAmount());
+    impactOperator->setAmplitude (parameters.getImpact());
+    oscillator.setImpactDecay (parameters.getDecay() * 0.33f);
+}
+
+void Kick::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (! isVoiceActive())
+        return;
+
+    jassert (isPrepared);
+    setUpParameters();
+
+    auto block = DrumVoiceHelpers::startRender (renderBuffer, outputBuffer, numSamples);
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+    oscillator.process (context);
+    filter.process (context);
+    gain.process (context);
+    compressor.process (context);
+    limiter.process (context);
+
+    DrumVoiceHelpers::addInto (outputBuffer, renderBuffer, startSample, numSamples);
+}

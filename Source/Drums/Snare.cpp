@@ -34,3 +34,123 @@ float SnareParameters::getNoiseGateThreshold() const { return read (tree, "SNARE
 int SnareParameters::getNote() const { return readInt (tree, "SNARE_NOTE"); }
 float SnareParameters::getImpact() const { return read (tree, "SNARE_IMPACT"); }
 float SnareParameters::getFMAmount() const { return read (tree, "SNARE_FM"); }
+
+Snare::Snare (GlobalEffects&, SnareParameters& snareParameters, int octaveStep)
+    : toneOperator (new FMOperator (1.0f, 1.0f, Sine))
+    , impactOperator (new FMOperator (1.0f, 0.1f, Noise))
+    , oscillator (toneOperator, impactOperator)
+    , octave (octaveStep)
+    , parameters (snareParameters)
+{
+    noiseModulator = new FMOperator (1.0f, 0.3f, Noise);
+    fmModulator = new FMOperator (2.0f, 1.0f, Sine);
+    toneOperator->addModulator (fmModulator);
+    toneOperator->addModulator (noiseModulator);
+}
+
+Snare::~Snare() = default;
+
+void Snare::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels)
+{
+    spec = { sampleRate, static_cast<juce::uint32> (samplesPerBlock), static_cast<juce::uint32> (numOutputChannels) };
+
+    oscillator.prepare (spec);
+    oscillator.setDecay (parameters.getDecay());
+
+    gain.prepare (spec);
+    gain.setGainLinear (0.4f);
+
+    filter.prepare (spec);
+    filter.setEnabled (true);
+    filter.setMode (juce::dsp::LadderFilterMode::HPF12);
+    filter.setDrive (1.0f);
+    filter.setResonance (0.0f);
+    filter.setCutoffFrequencyHz (150.0f);
+
+    compressor.prepare (spec);
+    compressor.setAttack (10.0f);
+    compressor.setRelease (25.0f);
+    compressor.setRatio (8.0f);
+    compressor.setThreshold (-15.0f);
+
+    limiter.prepare (spec);
+    limiter.setThreshold (-2.0f);
+    limiter.setRelease (25.0f);
+
+    noiseGate.prepare (spec);
+    noiseGate.setAttack (0.05f);
+    noiseGate.setRelease (0.1f);
+    noiseGate.setThreshold (-25.0f);
+    noiseGate.setRatio (8.0f);
+
+    reverbParameters.roomSize = 0.6f;
+    reverbParameters.damping = 0.4f;
+    reverbParameters.wetLevel = 0.3f;
+    reverbParameters.dryLevel = 0.7f;
+    reverbParameters.width = 0.2f;
+    reverbParameters.freezeMode = 0.0f;
+    reverb.setParameters (reverbParameters);
+    reverb.prepare (spec);
+
+    DrumVoiceHelpers::reserve (renderBuffer, numOutputChannels, samplesPerBlock);
+    isPrepared = true;
+}
+
+void Snare::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+{
+    if (midiNoteNumber != midiNote)
+        return;
+
+    const auto frequency = static_cast<float> (std::abs (juce::MidiMessage::getMidiNoteInHertz (parameters.getNote(), 440.0)));
+    oscillator.setFrequency (DrumVoiceHelpers::applyOctave (frequency, octave));
+    oscillator.setVelocity (velocity);
+    oscillator.noteOn();
+}
+
+void Snare::stopNote (float, bool allowTailOff)
+{
+    oscillator.noteOff();
+
+    if (! allowTailOff)
+        clearCurrentNote();
+}
+
+void Snare::setUpParameters()
+{
+    oscillator.setDecay (parameters.getDecay());
+    noiseModulator->setAmplitude (parameters.getNoiseLevel());
+    fmModulator->setAmplitude (parameters.getFMAmount());
+    oscillator.setDecayShape (parameters.getShape());
+    noiseGate.setThreshold (parameters.getNoiseGateThreshold());
+    gain.setGainLinear (parameters.getLevel());
+    filter.setDrive (parameters.getDrive());
+
+    reverbParameters.wetLevel = parameters.getReverb();
+    reverbParameters.dryLevel = 1.0f - parameters.getReverb();
+    reverbParameters.roomSize = parameters.getReverbSize();
+    reverb.setParameters (reverbParameters);
+
+    oscillator.setImpactDecay (parameters.getImpact());
+}
+
+void Snare::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    jassert (isPrepared);
+
+    if (! isVoiceActive())
+        return;
+
+    setUpParameters();
+
+    auto block = DrumVoiceHelpers::startRender (renderBuffer, outputBuffer, numSamples);
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+    oscillator.process (context);
+    filter.process (context);
+    compressor.process (context);
+    noiseGate.process (context);
+    reverb.process (context);
+    gain.process (context);
+    limiter.process (context);
+
+    DrumVoiceHelpers::addInto (outputBuffer, renderBuffer, startSample, numSamples);
+}

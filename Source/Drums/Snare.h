@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Drums/DrumVoiceHelpers.h"
+#include "Util/DrumOscillator.h"
+#include "Util/GlobalEffects.h"
 #include "Util/ParameterHelpers.h"
 
 // The snare's parameters, read by the snare voice once per rendered block.
@@ -26,4 +29,54 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& tree;
+};
+
+// The snare drum's voice: answers MIDI note 38 only. A sine tone that falls in
+// pitch with its level, phase-modulated by a sine at twice its frequency and
+// by noise, with a quiet noise burst on the attack; then a driven 12 dB/octave
+// high-pass at 150 Hz, a compressor, a noise gate, its own reverb, the level
+// and a limiter, added into the output. The reverb tail rings on under the
+// next hit.
+class Snare : public juce::SynthesiserVoice
+{
+public:
+    // globalEffects is accepted and not kept: the snare never touches it.
+    Snare (GlobalEffects& globalEffects, SnareParameters& parameters, int octave);
+    ~Snare() override;
+
+    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int) override {}
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    // Audio thread, from the processor's prepareToPlay. Sizes every buffer
+    // for samplesPerBlock and numOutputChannels (one or two).
+    void prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels);
+
+    // Copies the current snare parameters into the sources and processors.
+    void setUpParameters();
+
+    static constexpr int midiNote = 38;
+
+private:
+    bool isPrepared = false;
+    FMOperator* toneOperator;   // owned by oscillator
+    FMOperator* impactOperator; // owned by oscillator; its level stays 0.1
+    FMOperator* noiseModulator = nullptr; // owned by toneOperator
+    FMOperator* fmModulator = nullptr;    // owned by toneOperator
+    DrumOscillator oscillator;
+    juce::AudioBuffer<float> renderBuffer;
+    juce::dsp::Gain<float> gain;
+    juce::dsp::LadderFilter<float> filter;
+    juce::dsp::Limiter<float> limiter;
+    juce::dsp::Compressor<float> compressor;
+    juce::dsp::NoiseGate<float> noiseGate;
+    juce::dsp::Reverb reverb;
+    juce::Reverb::Parameters reverbParameters;
+    int octave;
+    juce::dsp::ProcessSpec spec {};
+    SnareParameters& parameters;
 };

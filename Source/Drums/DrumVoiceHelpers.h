@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+// Steps every drum voice shares: the octave rule, the scratch buffer each
+// voice renders into, and adding the result into the host's buffer.
+namespace DrumVoiceHelpers
+{
+    // 1 doubles and -1 halves; beyond that the step is linear (3 gives x6).
+    inline float applyOctave (float frequency, int octave) noexcept
+    {
+        if (octave > 0)
+            return static_cast<float> (static_cast<double> (frequency) * (2.0 * octave));
+        if (octave < 0)
+            return static_cast<float> (static_cast<double> (frequency) / (-2.0 * octave));
+        return frequency;
+    }
+
+    // Called from prepareToPlay, so that rendering never allocates.
+    inline void reserve (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+    {
+        buffer.setSize (juce::jmax (1, numChannels), juce::jmax (1, numSamples), false, false, true);
+    }
+
+    // Sizes the voice's scratch buffer for this stretch (within what
+    // reserve made room for) and returns it cleared, as a block.
+    inline juce::dsp::AudioBlock<float> startRender (juce::AudioBuffer<float>& renderBuffer, const juce::AudioBuffer<float>& output, int numSamples)
+    {
+        renderBuffer.setSize (output.getNumChannels(), numSamples, false, false, true);
+        renderBuffer.clear();
+
+        juce::dsp::AudioBlock<float> block (renderBuffer);
+        block.clear();
+        return block;
+    }
+
+    inline void addInto (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& renderBuffer, int startSample, int numSamples)
+    {
+        for (int channel = 0; channel < output.getNumChannels(); ++channel)
+            output.addFrom (channel, startSample, renderBuffer, channel, 0, numSamples, 1.0f);
+    }
+} // namespace DrumVoiceHelpers

@@ -1,0 +1,52 @@
+// Guards the rulers themselves: each measurement against a signal whose
+// answer is known.
+#include <gtest/gtest.h>
+
+#include "Measure.h"
+
+#include <juce_core/juce_core.h>
+
+namespace
+{
+    Measure::Signal sine (double hz, double sampleRate, size_t length, float amplitude = 1.0f, double phase = 0.3)
+    {
+        Measure::Signal s (length);
+        for (size_t i = 0; i < length; ++i)
+            s[i] = amplitude * (float) std::sin (phase + juce::MathConstants<double>::twoPi * hz * (double) i / sampleRate);
+        return s;
+    }
+} // namespace
+
+TEST (Measure, LevelsOfAKnownSine)
+{
+    const auto s = sine (1000.0, 48000.0, 48000, 0.5f);
+    EXPECT_NEAR (Measure::rms (s, 0, s.size()), 0.5 / std::sqrt (2.0), 1.0e-4);
+    EXPECT_NEAR (Measure::peak (s), 0.5, 1.0e-3);
+    EXPECT_EQ (Measure::rms (s, 10, 10), 0.0);
+    EXPECT_TRUE (Measure::allFinite (s));
+
+    auto broken = s;
+    broken[100] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE (Measure::allFinite (broken));
+}
+
+TEST (Measure, FrequencyFromZeroCrossings)
+{
+    for (double hz : { 55.0, 440.0, 3000.0 })
+        EXPECT_NEAR (Measure::frequencyOverCycles (sine (hz, 48000.0, 48000), 100, 5, 48000.0), hz, hz * 0.01) << hz;
+
+    EXPECT_EQ (Measure::zeroCrossings (sine (100.0, 48000.0, 48000), 0, 48000).size(), 200u);
+    EXPECT_EQ (Measure::frequencyOverCycles (Measure::Signal (1000, 0.0f), 0, 1, 48000.0), 0.0);
+}
+
+TEST (Measure, FirstAndLastAboveAThreshold)
+{
+    Measure::Signal s (1000, 0.0f);
+    s[120] = 0.2f;
+    s[640] = -0.3f;
+    EXPECT_EQ (Measure::firstAbove (s, 0.1f), 120u);
+    EXPECT_EQ (Measure::firstAbove (s, 0.1f, 121), 640u);
+    EXPECT_EQ (Measure::lastAbove (s, 0.1f), 640u);
+    EXPECT_EQ (Measure::firstAbove (s, 0.5f), SIZE_MAX);
+    EXPECT_EQ (Measure::lastAbove (s, 0.5f), SIZE_MAX);
+}
