@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 namespace
 {
     // True when the text is one number, finite, and nothing else.
@@ -111,7 +113,7 @@ bool TamborixAudioProcessor::acceptsMidi() const { return true; }
 bool TamborixAudioProcessor::producesMidi() const { return false; }
 bool TamborixAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* TamborixAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* TamborixAudioProcessor::createEditor() { return new TamborixAudioProcessorEditor (*this); }
 bool TamborixAudioProcessor::hasEditor() const { return true; }
 
 int TamborixAudioProcessor::getNumPrograms() { return 1; }

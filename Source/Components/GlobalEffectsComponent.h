@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Components/LabeledSlider.h"
+#include "PluginProcessor.h"
+
+// The global effects strip: a heading and one knob for each of the six
+// settings of the chain over the whole mix. Message thread only.
+class GlobalEffectsComponent : public juce::Component
+{
+public:
+    GlobalEffectsComponent (TamborixAudioProcessor& processor, juce::AudioProcessorValueTreeState& apvts);
+    ~GlobalEffectsComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    juce::Label titleLabel;
+    LabeledSlider delaySlider;
+    LabeledSlider delayLevelSlider;
+    LabeledSlider delayFeedbackSlider;
+    LabeledSlider cutoffSlider;
+    LabeledSlider resonanceSlider;
+    LabeledSlider saturationSlider;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalEffectsComponent)
+};

@@ -1,0 +1,378 @@
+// Guards the editor a user sees: five strips with their headings and knobs in
+// place, every knob bound to the parameter its label names (both ways), the
+// trigger buttons playing their drum once on the press, and an editor that
+// can open and close without touching the parameters or the sound.
+#include <gtest/gtest.h>
+
+#include "Measure.h"
+#include "PluginEditor.h"
+#include "RenderHelpers.h"
+
+#include <set>
+
+using namespace RenderHelpers;
+
+namespace
+{
+    struct Knob
+    {
+        const char* label;
+        const char* parameterId;
+    };
+
+    struct Strip
+    {
+        const char* componentName;
+        const char* heading;
+        int y;
+        std::vector<Knob> row; // left to right
+        const char* button;    // nullptr: no trigger button
+        void (TamborixAudioProcessor::*trigger) (float);
+    };
+
+    const std::vector<Strip> strips {
+        { "Kick", "Kick Drum", 0,
+          { { "Tune", "KICK_NOTE" }, { "Level", "KICK_LEVEL" }, { "Decay", "KICK_DECAY" }, { "Shape", "KICK_SHAPE" },
+            { "Impact", "KICK_IMPACT" }, { "Noise", "KICK_NOISE" }, { "FM", "KICK_FM" }, { "Drive", "KICK_DRIVE" } },
+          "Trigger (C2)", &TamborixAudioProcessor::triggerKick },
+        { "Snare", "Snare Drum", 100,
+          { { "Tune", "SNARE_NOTE" }, { "Level", "SNARE_LEVEL" }, { "Decay", "SNARE_DECAY" }, { "Shape", "SNARE_SHAPE" },
+            { "Drive", "SNARE_DRIVE" }, { "Impact", "SNARE_IMPACT" }, { "Noise", "SNARE_NOISE" }, { "FM", "SNARE_FM" },
+            { "Verb", "SNARE_REVERB" }, { "Verb Size", "SNARE_REVERB_SIZE" }, { "Gate", "SNARE_GATE_THRESHOLD" } },
+          "Trigger (D2)", &TamborixAudioProcessor::triggerSnare },
+        { "HiHat", "HiHat", 200,
+          { { "Level", "HIHAT_LEVEL" }, { "Decay", "HIHAT_DECAY" }, { "Shape", "HIHAT_SHAPE" }, { "Noise", "HIHAT_NOISE" },
+            { "Drive", "HIHAT_DRIVE" }, { "Delay", "HIHAT_DELAY" }, { "Delay Level", "HIHAT_DELAY_LEVEL" },
+            { "Delay Feedback", "HIHAT_DELAY_FEEDBACK" } },
+          "Trigger (F#2)", &TamborixAudioProcessor::triggerHiHat },
+        { "Wood", "Wood Block", 300,
+          { { "Tune", "WOOD_NOTE" }, { "Level", "WOOD_LEVEL" }, { "Decay", "WOOD_DECAY" }, { "Shape", "WOOD_SHAPE" },
+            { "Filter Cutoff", "WOOD_CUTOFF" }, { "FM M1 Ratio", "WOOD_FM_RATIO_M1" }, { "FM M2 Ratio", "WOOD_FM_RATIO_M2" },
+            { "Reverb", "WOOD_REVERB" }, { "Reverb Size", "WOOD_REVERB_SIZE" } },
+          "Trigger (G2)", &TamborixAudioProcessor::triggerWood },
+        { "Global Effects", "Global Effects", 400,
+          { { "Delay", "GLOBAL_DELAY" }, { "Delay Level", "GLOBAL_DELAY_LEVEL" }, { "Delay Feedback", "GLOBAL_DELAY_FEEDBACK" },
+            { "Cutoff", "GLOBAL_CUTOFF" }, { "Resonance", "GLOBAL_RES" }, { "Saturation", "GLOBAL_SATURATION_LEVEL" } },
+          nullptr, nullptr },
+    };
+
+    template <typename Type>
+    std::vector<Type*> findAll (juce::Component& root)
+    {
+        std::vector<Type*> found;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (auto* t = dynamic_cast<Type*> (&c))
+                found.push_back (t);
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (root);
+        return found;
+    }
+
+    // The strip component whose heading label has this component name.
+    juce::Component* stripNamed (juce::Component& editor, const juce::String& name)
+    {
+        for (auto* strip : editor.getChildren())
+            for (auto* child : strip->getChildren())
+                if (dynamic_cast<juce::Label*> (child) != nullptr && child->getName() == name)
+                    return strip;
+        return nullptr;
+    }
+
+    // The first direct child of that type (a slider's own value box is a
+    // Label too, one level further down).
+    template <typename Type>
+    Type& childOf (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* t = dynamic_cast<Type*> (child))
+                return *t;
+        throw std::runtime_error ("no such child");
+    }
+
+    juce::Slider& sliderOf (juce::Component& knob) { return childOf<juce::Slider> (knob); }
+    juce::Label& labelOf (juce::Component& knob) { return childOf<juce::Label> (knob); }
+
+    juce::Rectangle<int> boundsIn (juce::Component& root, juce::Component& c)
+    {
+        return root.getLocalArea (&c, c.getLocalBounds());
+    }
+
+    std::map<juce::String, float> parameterValues (TamborixAudioProcessor& processor)
+    {
+        std::map<juce::String, float> values;
+        for (auto* p : processor.getParameters())
+            values[dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID()] = p->getValue();
+        return values;
+    }
+
+    // Knobs of a strip, left to right.
+    std::vector<juce::Component*> knobsOf (juce::Component& strip)
+    {
+        std::vector<juce::Component*> knobs;
+        for (auto* child : strip.getChildren())
+            if (dynamic_cast<LabeledSlider*> (child) != nullptr)
+                knobs.push_back (child);
+        std::sort (knobs.begin(), knobs.end(), [] (auto* a, auto* b) { return a->getX() < b->getX(); });
+        return knobs;
+    }
+} // namespace
+
+TEST (Editor, FiveStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
+{
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    ASSERT_NE (dynamic_cast<TamborixAudioProcessorEditor*> (editor.get()), nullptr);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 500));
+    EXPECT_FALSE (editor->isResizable());
+
+    for (const auto& s : strips)
+    {
+        SCOPED_TRACE (s.heading);
+        auto* strip = stripNamed (*editor, s.componentName);
+        ASSERT_NE (strip, nullptr);
+        EXPECT_TRUE (strip->isVisible());
+        EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (0, s.y, 1000, 100));
+
+        auto* heading = &childOf<juce::Label> (*strip);
+        EXPECT_EQ (heading->getText(), s.heading);
+        EXPECT_EQ (boundsIn (*editor, *heading), juce::Rectangle<int> (0, s.y, 1000, 25));
+        EXPECT_EQ (heading->findColour (juce::Label::textColourId), juce::Colours::white);
+        EXPECT_EQ (heading->getFont().getHeight(), 22.0f);
+
+        const auto knobs = knobsOf (*strip);
+        ASSERT_EQ (knobs.size(), s.row.size());
+        for (size_t i = 0; i < knobs.size(); ++i)
+        {
+            SCOPED_TRACE (s.row[i].label);
+            EXPECT_TRUE (knobs[i]->isVisible());
+            EXPECT_EQ (labelOf (*knobs[i]).getText(), s.row[i].label);
+            EXPECT_EQ (boundsIn (*editor, *knobs[i]), juce::Rectangle<int> (75 * (int) i, s.y + 25, 75, 75));
+            EXPECT_EQ (boundsIn (*editor, sliderOf (*knobs[i])), juce::Rectangle<int> (75 * (int) i, s.y + 25, 75, 50));
+            EXPECT_EQ (boundsIn (*editor, labelOf (*knobs[i])), juce::Rectangle<int> (75 * (int) i, s.y + 75, 75, 25));
+            EXPECT_EQ (sliderOf (*knobs[i]).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+            EXPECT_EQ (sliderOf (*knobs[i]).getTextBoxWidth(), 0);
+        }
+
+        const auto buttons = findAll<juce::TextButton> (*strip);
+        if (s.button == nullptr)
+        {
+            EXPECT_TRUE (buttons.empty());
+            continue;
+        }
+        ASSERT_EQ (buttons.size(), 1u);
+        EXPECT_EQ (buttons[0]->getButtonText(), s.button);
+        EXPECT_EQ (boundsIn (*editor, *buttons[0]),
+                   juce::Rectangle<int> (850, s.y + 40, buttons[0]->getBestWidthForHeight (40), 40));
+        EXPECT_GT (buttons[0]->getX(), knobs.back()->getRight());
+    }
+}
+
+TEST (Editor, EveryParameterHasOneKnobBoundToItBothWays)
+{
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    auto& tree = processor->getApvts();
+
+    std::set<juce::String> bound;
+    for (const auto& s : strips)
+    {
+        const auto knobs = knobsOf (*stripNamed (*editor, s.componentName));
+        for (size_t i = 0; i < knobs.size(); ++i)
+        {
+            const auto& expected = s.row[i];
+            SCOPED_TRACE (testing::Message() << s.heading << " / " << expected.label);
+            auto& slider = sliderOf (*knobs[i]);
+            auto* parameter = tree.getParameter (expected.parameterId);
+
+            // Turning the knob moves exactly its own parameter.
+            const auto before = parameterValues (*processor);
+            slider.setValue (slider.getMaximum(), juce::sendNotificationSync);
+            auto after = parameterValues (*processor);
+            EXPECT_FLOAT_EQ (after[expected.parameterId], 1.0f);
+            after[expected.parameterId] = before.at (expected.parameterId);
+            EXPECT_EQ (after, before) << "another parameter moved";
+
+            // The host (or a restored state) moves the knob.
+            parameter->setValueNotifyingHost (0.25f);
+            EXPECT_FLOAT_EQ ((float) slider.getValue(), parameter->convertFrom0to1 (parameter->getValue()));
+            EXPECT_FLOAT_EQ ((float) slider.getMinimum(), parameter->getNormalisableRange().start);
+            EXPECT_FLOAT_EQ ((float) slider.getMaximum(), parameter->getNormalisableRange().end);
+
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            EXPECT_TRUE (bound.insert (expected.parameterId).second) << "two knobs for one parameter";
+        }
+    }
+    EXPECT_EQ (bound.size(), 42u);
+}
+
+TEST (Editor, KnobsShowValuesSetWhileTheWindowWasClosed)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "WOOD_CUTOFF", 1200.0f);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+
+    auto restored = makeProcessor();
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (restored->createEditor());
+
+    const auto knobs = knobsOf (*stripNamed (*editor, "Wood"));
+    EXPECT_FLOAT_EQ ((float) sliderOf (*knobs[4]).getValue(), 1200.0f);
+}
+
+TEST (Editor, TriggerButtonsPlayTheirDrumOnceWhenPressed)
+{
+    // Each press, hold, release and click, made on a button during a render,
+    // must give exactly the render of one trigger call at the press (and a
+    // second press, a second call).
+    for (const auto& s : strips)
+    {
+        if (s.button == nullptr)
+            continue;
+        SCOPED_TRACE (s.heading);
+
+        auto pressed = makeProcessor();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (pressed->createEditor());
+        auto* strip = stripNamed (*editor, s.componentName);
+        auto& button = *findAll<juce::TextButton> (*strip).front();
+        auto& listener = dynamic_cast<juce::Button::Listener&> (*strip);
+
+        const auto viaButton = render (*pressed, 48000.0, 512, 48000, {}, [&] (int start)
+                                       {
+                                           if (start == 5120 || start == 30720)
+                                           {
+                                               button.setState (juce::Button::buttonOver);
+                                               button.setState (juce::Button::buttonDown); // press
+                                               button.setState (juce::Button::buttonDown); // held: no change
+                                           }
+                                           if (start == 10240 || start == 35840)
+                                           {
+                                               button.setState (juce::Button::buttonOver); // release
+                                               listener.buttonClicked (&button);           // the click JUCE reports
+                                               button.setState (juce::Button::buttonNormal);
+                                           }
+                                       });
+
+        auto called = makeProcessor();
+        const auto viaCall = render (*called, 48000.0, 512, 48000, {}, [&] (int start)
+                                     {
+                                         if (start == 5120 || start == 30720)
+                                             ((*called).*s.trigger) (1.0f);
+                                     });
+
+        EXPECT_GT (Measure::peak (viaButton[0]), 0.0);
+        EXPECT_EQ (viaButton.channels, viaCall.channels);
+    }
+}
+
+TEST (Editor, OpeningAndClosingLeavesParametersAndSoundAlone)
+{
+    auto withEditor = makeProcessor();
+    auto without = makeProcessor();
+    setParameter (*withEditor, "KICK_DECAY", 0.4f);
+    setParameter (*without, "KICK_DECAY", 0.4f);
+    const auto before = parameterValues (*withEditor);
+
+    for (int i = 0; i < 3; ++i)
+        std::unique_ptr<juce::AudioProcessorEditor> (withEditor->createEditor());
+    EXPECT_EQ (parameterValues (*withEditor), before);
+
+    std::unique_ptr<juce::AudioProcessorEditor> open;
+    const std::vector<Event> events { noteOn (1000, 36), noteOn (3000, 38), noteOn (9000, 42), noteOn (12000, 43) };
+    const auto a = render (*withEditor, 48000.0, 512, 24000, events, [&] (int start)
+                           {
+                               if (start % 2048 == 0)
+                                   open.reset (open == nullptr ? withEditor->createEditor() : nullptr);
+                           });
+    open.reset();
+    const auto b = render (*without, 48000.0, 512, 24000, events);
+
+    EXPECT_EQ (a.channels, b.channels);
+    EXPECT_EQ (parameterValues (*withEditor), before);
+}
+
+TEST (Editor, DrawsGreyStripsWithWhiteHeadingsAndKnobNames)
+{
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    ASSERT_EQ (image.getWidth(), 1000);
+    ASSERT_EQ (image.getHeight(), 500);
+
+    // Whiter than any knob colour: only text is drawn in white.
+    auto whitePixelsIn = [&] (juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getBrightness() > 0.95f ? 1 : 0;
+        return count;
+    };
+
+    for (const auto& s : strips)
+    {
+        SCOPED_TRACE (s.heading);
+        EXPECT_EQ (image.getPixelAt (990, s.y + 60).getARGB(), 0xff808080u); // plain grey right of the knobs
+        EXPECT_GT (whitePixelsIn ({ 400, s.y, 200, 25 }), 20);              // the centred heading
+        EXPECT_GT (whitePixelsIn ({ 0, s.y + 75, 75, 25 }), 5);             // the first knob's name
+    }
+}
+
+// Runs under a display only (ctest starts it inside xvfb-run): a real window
+// on the desktop, and real mouse events sent through its peer. A click whose
+// press was never painted (no message loop runs here, as when a quick click
+// falls within one frame) and a press dragged out of the button and back must
+// each play the drum once.
+TEST (EditorWindow, MouseOnATriggerButtonInARealWindowPlaysTheDrumOncePerPress)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    auto pressed = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (pressed->createEditor());
+    // A plain taskbar window, as the standalone app makes: JUCE's other
+    // styles set window-manager properties that a bare Xvfb does not have.
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto mouse = [&] (juce::Point<float> position, juce::ModifierKeys modifiers)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+    const juce::Point<float> onKickTrigger (870.0f, 60.0f), elsewhere (500.0f, 480.0f);
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+
+    const auto viaWindow = render (*pressed, 48000.0, 512, 48000, {}, [&] (int start)
+                                   {
+                                       if (start == 2048)
+                                           mouse (onKickTrigger, left); // press
+                                       if (start == 8192)
+                                           mouse (onKickTrigger, juce::ModifierKeys()); // release, the press never painted
+                                       if (start == 20480)
+                                           mouse (onKickTrigger, left); // press again
+                                       if (start == 25600)
+                                           mouse (elsewhere, left); // dragged out of the button
+                                       if (start == 30720)
+                                           mouse (onKickTrigger, left); // and back in
+                                       if (start == 35840)
+                                           mouse (onKickTrigger, juce::ModifierKeys()); // released
+                                   });
+
+    auto called = makeProcessor();
+    const auto viaCall = render (*called, 48000.0, 512, 48000, {}, [&] (int start)
+                                 {
+                                     if (start == 2048 || start == 20480)
+                                         called->triggerKick (1.0f);
+                                 });
+
+    EXPECT_GT (Measure::peak (viaWindow[0]), 0.0);
+    EXPECT_EQ (viaWindow.channels, viaCall.channels);
+    editor->removeFromDesktop();
+}
