@@ -1,6 +1,9 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
+
+#include "Util/DrumOscillator.h"
 
 // Steps every drum voice shares: the octave rule, the scratch buffer each
 // voice renders into, and adding the result into the host's buffer.
@@ -14,6 +17,22 @@ namespace DrumVoiceHelpers
         if (octave < 0)
             return static_cast<float> (static_cast<double> (frequency) / (-2.0 * octave));
         return frequency;
+    }
+
+    // The pitch of a MIDI note number in Hz, after the octave step.
+    inline float noteFrequency (int midiNote, int octave)
+    {
+        const auto hz = static_cast<float> (std::abs (juce::MidiMessage::getMidiNoteInHertz (midiNote, 440.0)));
+        return applyOctave (hz, octave);
+    }
+
+    // A new hit on a drum oscillator: its pitch and velocity, then both
+    // envelopes from the top.
+    inline void startDrum (DrumOscillator& oscillator, float frequency, float velocity)
+    {
+        oscillator.setFrequency (frequency);
+        oscillator.setVelocity (velocity);
+        oscillator.noteOn();
     }
 
     // Called from prepareToPlay, so that rendering never allocates.

@@ -73,10 +73,7 @@ void HiHat::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSoun
     if (midiNoteNumber != midiNote)
         return;
 
-    const auto frequency = static_cast<float> (std::abs (juce::MidiMessage::getMidiNoteInHertz (midiNote, 440.0)));
-    oscillator.setFrequency (DrumVoiceHelpers::applyOctave (frequency, octave));
-    oscillator.setVelocity (velocity);
-    oscillator.noteOn();
+    DrumVoiceHelpers::startDrum (oscillator, DrumVoiceHelpers::noteFrequency (midiNote, octave), velocity);
 }
 
 void HiHat::stopNote (float, bool allowTailOff)

@@ -80,10 +80,7 @@ void Kick::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound
     if (midiNoteNumber != midiNote)
         return;
 
-    const auto frequency = static_cast<float> (juce::MidiMessage::getMidiNoteInHertz (parameters.getNote(), 440.0));
-    oscillator.setFrequency (DrumVoiceHelpers::applyOctave (frequency, octave));
-    oscillator.setVelocity (velocity);
-    oscillator.noteOn();
+    DrumVoiceHelpers::startDrum (oscillator, DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave), velocity);
 }
 
 void Kick::stopNote (float, bool allowTailOff)

@@ -101,10 +101,7 @@ void Snare::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSoun
     if (midiNoteNumber != midiNote)
         return;
 
-    const auto frequency = static_cast<float> (std::abs (juce::MidiMessage::getMidiNoteInHertz (parameters.getNote(), 440.0)));
-    oscillator.setFrequency (DrumVoiceHelpers::applyOctave (frequency, octave));
-    oscillator.setVelocity (velocity);
-    oscillator.noteOn();
+    DrumVoiceHelpers::startDrum (oscillator, DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave), velocity);
 }
 
 void Snare::stopNote (float, bool allowTailOff)

@@ -86,8 +86,7 @@ void Wood::startNote (int midiNoteNumber, float, juce::SynthesiserSound*, int)
     if (midiNoteNumber != midiNote)
         return;
 
-    const auto hz = static_cast<float> (std::abs (juce::MidiMessage::getMidiNoteInHertz (parameters.getNote(), 440.0)));
-    frequency = DrumVoiceHelpers::applyOctave (hz, octave);
+    frequency = DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave);
     carrier1->setFrequency (frequency);
     carrier2->setFrequency (frequency);
     carrier1->reset();
