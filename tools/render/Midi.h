@@ -1,0 +1,17 @@
+#pragma once
+
+#include "RenderJob.h"
+
+#include <variant>
+
+// MIDI in for the renderer.
+namespace Midi
+{
+    // Every event of a Standard MIDI File, all tracks merged, placed on the
+    // sample its time (through the file's tempo map) falls on. Returns an
+    // error message instead when the file cannot be read as MIDI.
+    std::variant<std::vector<TimedEvent>, juce::String> readFile (const juce::File& file, double sampleRate);
+
+    // A few bars of all four drums with varied velocities, at 100 bpm.
+    std::vector<TimedEvent> demoGroove (double sampleRate);
+} // namespace Midi

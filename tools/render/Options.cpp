@@ -1,0 +1,158 @@
+#include "Options.h"
+
+namespace
+{
+    juce::File fileFrom (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
+    // The whole text as one number, or nothing.
+    std::optional<double> number (const juce::String& text)
+    {
+        auto start = text.getCharPointer().findEndOfWhitespace();
+        auto end = start;
+        const auto value = juce::CharacterFunctions::readDoubleValue (end);
+
+        if (end == start || ! end.findEndOfWhitespace().isEmpty() || ! std::isfinite (value))
+            return {};
+        return value;
+    }
+} // namespace
+
+namespace Options
+{
+    juce::String usage()
+    {
+        return "usage: tamborix-render [MIDI_FILE] [options]\n"
+               "\n"
+               "Renders a Standard MIDI File (notes 36 kick, 38 snare, 42 hi-hat, 43 wood block,\n"
+               "any channel) through Tamborix into a WAV file. Without a MIDI file it renders a\n"
+               "built-in demo groove.\n"
+               "\n"
+               "  -o, --output FILE.wav    where to write (default tamborix.wav)\n"
+               "  --rate HZ                sample rate, 22050 to 192000 (default 48000)\n"
+               "  --block N                block size, 1 to 8192 (default 512)\n"
+               "  --channels 1|2           mono or stereo (default 2)\n"
+               "  --float                  32-bit float samples (default 24-bit)\n"
+               "  --tail SECONDS           time after the last event, 0 to 60 (default 2)\n"
+               "  --set ID=VALUE           a parameter in its own units; repeatable (see --list)\n"
+               "  --state FILE             load a state saved by the plug-in\n"
+               "  --save-state FILE        save the state used for this render\n"
+               "  --seed N                 seed the noise: the same seed gives the same file\n"
+               "  --plot FILE.png          a picture of the render: waveform and spectrogram\n"
+               "  --list                   list the parameters with their ranges and defaults\n"
+               "  --benchmark              time the processor on a dense and an idle pattern\n"
+               "  -q, --quiet              no progress bar\n"
+               "  -h, --help               this text\n";
+    }
+
+    std::variant<RenderJob, Help, juce::String> parse (const juce::StringArray& arguments)
+    {
+        RenderJob job;
+        bool haveMidi = false;
+
+        for (int i = 0; i < arguments.size(); ++i)
+        {
+            const auto& argument = arguments[i];
+
+            auto value = [&] () -> std::optional<juce::String>
+            {
+                if (i + 1 >= arguments.size())
+                    return {};
+                return arguments[++i];
+            };
+
+            auto numberFor = [&] (const char* what, double low, double high) -> std::variant<double, juce::String>
+            {
+                const auto text = value();
+                if (! text)
+                    return juce::String (argument) + " needs a value";
+                const auto parsed = number (*text);
+                if (! parsed || *parsed < low || *parsed > high)
+                    return juce::String (what) + " must be a number from " + juce::String (low) + " to " + juce::String (high) + ", not '" + *text + "'";
+                return *parsed;
+            };
+
+            auto fileFor = [&] (juce::File& target) -> juce::String
+            {
+                const auto text = value();
+                if (! text || text->isEmpty())
+                    return juce::String (argument) + " needs a file";
+                target = fileFrom (*text);
+                return {};
+            };
+
+            juce::String error;
+
+            if (argument == "-h" || argument == "--help")
+                return Help {};
+            else if (argument == "-o" || argument == "--output")
+                error = fileFor (job.outputFile);
+            else if (argument == "--plot")
+                error = fileFor (job.plotFile);
+            else if (argument == "--state")
+                error = fileFor (job.stateToLoad);
+            else if (argument == "--save-state")
+                error = fileFor (job.stateToSave);
+            else if (argument == "--float")
+                job.floatOutput = true;
+            else if (argument == "--list")
+                job.listParameters = true;
+            else if (argument == "--benchmark")
+                job.benchmark = true;
+            else if (argument == "-q" || argument == "--quiet")
+                job.quiet = true;
+            else if (argument == "--rate" || argument == "--block" || argument == "--channels" || argument == "--tail" || argument == "--seed")
+            {
+                const auto parsed = argument == "--rate"       ? numberFor ("the sample rate", RenderLimits::minSampleRate, RenderLimits::maxSampleRate)
+                                    : argument == "--block"    ? numberFor ("the block size", RenderLimits::minBlockSize, RenderLimits::maxBlockSize)
+                                    : argument == "--channels" ? numberFor ("the channel count", 1, 2)
+                                    : argument == "--tail"     ? numberFor ("the tail", 0.0, RenderLimits::maxTailSeconds)
+                                                               : numberFor ("the seed", -9.0e15, 9.0e15);
+                if (auto* message = std::get_if<juce::String> (&parsed))
+                    return *message;
+
+                const auto v = std::get<double> (parsed);
+                if (argument != "--tail" && argument != "--rate" && v != std::floor (v))
+                    return argument + " takes a whole number, not " + juce::String (v);
+
+                if (argument == "--rate")
+                    job.sampleRate = v;
+                else if (argument == "--block")
+                    job.blockSize = (int) v;
+                else if (argument == "--channels")
+                    job.channels = (int) v;
+                else if (argument == "--tail")
+                    job.tailSeconds = v;
+                else
+                    job.seed = (juce::int64) v;
+            }
+            else if (argument == "--set")
+            {
+                const auto text = value();
+                if (! text || ! text->containsChar ('='))
+                    return "--set takes ID=VALUE";
+                const auto id = text->upToFirstOccurrenceOf ("=", false, false).trim();
+                const auto parsed = number (text->fromFirstOccurrenceOf ("=", false, false));
+                if (! parsed)
+                    return "--set " + id + ": the value must be a number, not '" + text->fromFirstOccurrenceOf ("=", false, false) + "'";
+                job.settings.push_back ({ id, (float) *parsed });
+            }
+            else if (argument.startsWith ("-"))
+                return "unknown option " + argument + " (see --help)";
+            else if (! haveMidi)
+            {
+                job.midiFile = fileFrom (argument);
+                haveMidi = true;
+            }
+            else
+                return "more than one MIDI file given: " + argument;
+
+            if (error.isNotEmpty())
+                return error;
+        }
+
+        return job;
+    }
+} // namespace Options

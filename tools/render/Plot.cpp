@@ -1,0 +1,183 @@
+#include "Plot.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace
+{
+    constexpr int width = 1400, height = 760;
+    constexpr int left = 90, right = 20, laneTop = 26, laneHeight = 14, top = laneTop + 4 * laneHeight + 8;
+    constexpr int waveHeight = 220, gap = 40, spectrumHeight = 330;
+
+    const juce::Colour background (0xff1e1e22), axis (0xffb0b0b0);
+
+    struct DrumStyle
+    {
+        int note;
+        const char* name;
+        juce::Colour colour;
+    };
+
+    const DrumStyle drumStyles[] = {
+        { 36, "kick", juce::Colour (0xffff6b4a) },
+        { 38, "snare", juce::Colour (0xfff2c14e) },
+        { 42, "hi-hat", juce::Colour (0xff5ec8e5) },
+        { 43, "wood block", juce::Colour (0xff9be564) },
+    };
+
+    // Dark blue through red to yellow-white, for 0..1.
+    juce::Colour heat (float level)
+    {
+        level = juce::jlimit (0.0f, 1.0f, level);
+        if (level < 0.5f)
+            return juce::Colour (0xff10102a).interpolatedWith (juce::Colour (0xffc0302a), level * 2.0f);
+        return juce::Colour (0xffc0302a).interpolatedWith (juce::Colour (0xfffff2b0), (level - 0.5f) * 2.0f);
+    }
+
+    void drawWaveform (juce::Graphics& g, const juce::AudioBuffer<float>& audio, juce::Rectangle<int> area)
+    {
+        g.setColour (axis.withAlpha (0.3f));
+        g.drawHorizontalLine (area.getCentreY(), (float) area.getX(), (float) area.getRight());
+
+        const auto samples = audio.getNumSamples();
+        g.setColour (juce::Colour (0xff8fd3ff));
+
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto from = (int) ((juce::int64) samples * x / area.getWidth());
+            const auto to = std::max (from + 1, (int) ((juce::int64) samples * (x + 1) / area.getWidth()));
+            float low = 0.0f, high = 0.0f;
+
+            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            {
+                const auto range = juce::FloatVectorOperations::findMinAndMax (audio.getReadPointer (channel, from), std::min (to, samples) - from);
+                low = std::min (low, range.getStart());
+                high = std::max (high, range.getEnd());
+            }
+
+            const auto y = [&] (float v) { return (float) area.getCentreY() - juce::jlimit (-1.0f, 1.0f, v) * (float) area.getHeight() * 0.5f; };
+            g.drawVerticalLine (area.getX() + x, y (high), y (low) + 1.0f);
+        }
+    }
+
+    void drawSpectrogram (juce::Graphics& g, const juce::AudioBuffer<float>& audio, juce::Rectangle<int> area, double sampleRate)
+    {
+        constexpr int order = 10, size = 1 << order;
+        juce::dsp::FFT fft (order);
+        juce::dsp::WindowingFunction<float> window (size, juce::dsp::WindowingFunction<float>::hann);
+        std::vector<float> frame (2 * size);
+
+        const auto samples = audio.getNumSamples();
+        const auto maxHz = std::min (20000.0, sampleRate / 2.0);
+        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto centre = (int) ((juce::int64) samples * x / area.getWidth());
+            std::fill (frame.begin(), frame.end(), 0.0f);
+            for (int i = 0; i < size; ++i)
+            {
+                const auto index = centre - size / 2 + i;
+                if (index >= 0 && index < samples)
+                    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+                        frame[(size_t) i] += audio.getSample (channel, index) / (float) audio.getNumChannels();
+            }
+            window.multiplyWithWindowingTable (frame.data(), size);
+            fft.performFrequencyOnlyForwardTransform (frame.data());
+
+            // Frequency on a log axis from 30 Hz up, level in dB from -90 to 0.
+            for (int y = 0; y < area.getHeight(); ++y)
+            {
+                const auto hz = 30.0 * std::pow (maxHz / 30.0, 1.0 - (double) y / (area.getHeight() - 1));
+                const auto bin = juce::jlimit (1, size / 2 - 1, (int) std::lround (hz * size / sampleRate));
+                const auto decibels = juce::Decibels::gainToDecibels (frame[(size_t) bin] / (size / 4.0f), -90.0f);
+                image.setPixelAt (x, y, heat ((decibels + 90.0f) / 90.0f));
+            }
+        }
+
+        g.drawImageAt (image, area.getX(), area.getY());
+
+        g.setColour (axis);
+        g.setFont (12.0f);
+        for (double hz : { 100.0, 1000.0, 10000.0 })
+        {
+            if (hz > maxHz)
+                continue;
+            const auto y = area.getY() + (int) std::lround ((1.0 - std::log (hz / 30.0) / std::log (maxHz / 30.0)) * (area.getHeight() - 1));
+            g.drawText (hz >= 1000.0 ? juce::String ((int) (hz / 1000.0)) + "k" : juce::String ((int) hz), 5, y - 7, left - 10, 14, juce::Justification::centredRight);
+            g.drawHorizontalLine (y, (float) area.getX() - 4.0f, (float) area.getX());
+        }
+        g.drawText ("Hz", 5, area.getY() - 18, left - 10, 14, juce::Justification::centredRight);
+    }
+} // namespace
+
+namespace Plot
+{
+    juce::Image draw (const juce::AudioBuffer<float>& audio, const std::vector<TimedEvent>& events, double sampleRate)
+    {
+        juce::Image image (juce::Image::RGB, width, height, true);
+        juce::Graphics g (image);
+        g.fillAll (background);
+
+        const juce::Rectangle<int> wave (left, top, width - left - right, waveHeight);
+        const juce::Rectangle<int> spectrum (left, top + waveHeight + gap, width - left - right, spectrumHeight);
+        const auto seconds = audio.getNumSamples() / sampleRate;
+
+        drawWaveform (g, audio, wave);
+        drawSpectrogram (g, audio, spectrum, sampleRate);
+
+        // The hits: one lane per drum above the waveform, a mark per hit
+        // (longer for louder), and a faint line down through the waveform.
+        g.setFont (12.0f);
+        for (size_t lane = 0; lane < std::size (drumStyles); ++lane)
+        {
+            const auto& style = drumStyles[lane];
+            const auto y = laneTop + (int) lane * laneHeight;
+            g.setColour (style.colour);
+            g.drawText (style.name, 5, y, left - 10, laneHeight, juce::Justification::centredRight);
+
+            for (const auto& event : events)
+            {
+                if (! event.message.isNoteOn() || event.message.getNoteNumber() != style.note)
+                    continue;
+                const auto x = (float) wave.getX() + (float) (event.sample / sampleRate / seconds) * (float) wave.getWidth();
+                const auto mark = 3.0f + 8.0f * event.message.getFloatVelocity();
+                g.setColour (style.colour);
+                g.fillRect (x - 1.0f, (float) y + ((float) laneHeight - mark) / 2.0f, 3.0f, mark);
+                g.setColour (style.colour.withAlpha (0.25f));
+                g.drawVerticalLine ((int) x, (float) wave.getY(), (float) wave.getBottom());
+            }
+        }
+
+        // Time axis under the spectrogram, a tick per second (or per tenth).
+        g.setColour (axis);
+        g.setFont (12.0f);
+        const auto step = seconds > 2.0 ? 1.0 : 0.1;
+        for (double t = 0.0; t <= seconds + 1.0e-9; t += step)
+        {
+            const auto x = spectrum.getX() + (int) std::lround (t / seconds * spectrum.getWidth());
+            g.drawVerticalLine (x, (float) spectrum.getBottom(), (float) spectrum.getBottom() + 5.0f);
+            g.drawText (juce::String (t, step < 1.0 ? 1 : 0) + " s", x - 30, spectrum.getBottom() + 6, 60, 14, juce::Justification::centred);
+        }
+
+        g.drawText ("Tamborix render, " + juce::String (sampleRate / 1000.0, 1) + " kHz", left, 5, 400, 14, juce::Justification::centredLeft);
+        g.drawRect (wave.expanded (1));
+        g.drawRect (spectrum.expanded (1));
+        return image;
+    }
+
+    juce::String writePng (const juce::Image& image, const juce::File& file)
+    {
+        juce::TemporaryFile temporary (file);
+        {
+            auto stream = temporary.getFile().createOutputStream();
+            juce::PNGImageFormat png;
+            if (stream == nullptr || ! png.writeImageToStream (image, *stream))
+                return "cannot write " + file.getFullPathName();
+        }
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+            return "cannot write " + file.getFullPathName();
+
+        return {};
+    }
+} // namespace Plot

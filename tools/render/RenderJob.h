@@ -1,0 +1,41 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <optional>
+
+// One offline render: what to play, with which settings, into which file.
+// Filled from the command line (Options.cpp), carried out by Renderer.cpp.
+struct RenderJob
+{
+    juce::File midiFile;     // none: the built-in demo groove
+    juce::File outputFile { juce::File::getCurrentWorkingDirectory().getChildFile ("tamborix.wav") };
+    juce::File plotFile;     // none: no picture
+    juce::File stateToLoad;  // none: the defaults
+    juce::File stateToSave;  // none: not saved
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    int channels = 2;
+    bool floatOutput = false; // 32-bit float instead of 24-bit
+    double tailSeconds = 2.0;
+    std::optional<juce::int64> seed;
+    std::vector<std::pair<juce::String, float>> settings; // --set ID=VALUE, in order
+    bool listParameters = false;
+    bool benchmark = false;
+    bool quiet = false;
+};
+
+// A MIDI event at an exact sample position of the render.
+struct TimedEvent
+{
+    juce::int64 sample;
+    juce::MidiMessage message;
+};
+
+// Limits the renderer accepts.
+namespace RenderLimits
+{
+    constexpr double minSampleRate = 22050.0, maxSampleRate = 192000.0;
+    constexpr int minBlockSize = 1, maxBlockSize = 8192;
+    constexpr double maxTailSeconds = 60.0;
+} // namespace RenderLimits

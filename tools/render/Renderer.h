@@ -1,0 +1,31 @@
+#pragma once
+
+#include "RenderJob.h"
+
+#include <functional>
+#include <variant>
+
+// The render itself, through the processor exactly as a host drives it:
+// prepareToPlay, then processBlock in blocks of the job's size, each with the
+// MIDI events that fall in it at their sample positions.
+namespace Renderer
+{
+    // A processor with the job's seed, saved state and --set values applied,
+    // or an error message naming what is wrong.
+    std::variant<std::unique_ptr<TamborixAudioProcessor>, juce::String> makeProcessor (const RenderJob& job);
+
+    // Renders the events and the job's tail after the last one. progress
+    // (0..1) is called now and then when given.
+    juce::AudioBuffer<float> render (TamborixAudioProcessor& processor, const std::vector<TimedEvent>& events,
+                                     const RenderJob& job, const std::function<void (double)>& progress = {});
+
+    // Writes the WAV (24-bit, or 32-bit float) through a temporary file, so a
+    // failed write leaves nothing behind. Returns an error message, or empty.
+    juce::String writeWav (const juce::AudioBuffer<float>& audio, const RenderJob& job);
+
+    // Writes the processor's state block. Returns an error message, or empty.
+    juce::String saveState (TamborixAudioProcessor& processor, const juce::File& file);
+
+    // One line per parameter: ID, name, range and default, in host order.
+    juce::String parameterListing();
+} // namespace Renderer
