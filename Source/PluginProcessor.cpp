@@ -23,8 +23,7 @@ namespace
         {
             auto* parameter = tree.getParameter (param->getStringAttribute ("id"));
 
-            if (parameter != nullptr && param->hasAttribute ("value")
-                && ! isFiniteNumber (param->getStringAttribute ("value")))
+            if (parameter != nullptr && param->hasAttribute ("value") && ! isFiniteNumber (param->getStringAttribute ("value")))
                 param->setAttribute ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()));
         }
     }

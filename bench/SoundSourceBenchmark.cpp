@@ -12,7 +12,10 @@ namespace
     // FMSignal writes a line per construction; keep the report readable.
     struct QuietCout
     {
-        QuietCout() : previous (std::cout.rdbuf (sink.rdbuf())) {}
+        QuietCout()
+            : previous (std::cout.rdbuf (sink.rdbuf()))
+        {
+        }
         ~QuietCout() { std::cout.rdbuf (previous); }
         std::ostringstream sink;
         std::streambuf* previous;

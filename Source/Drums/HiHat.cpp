@@ -5,6 +5,7 @@ namespace
     using ParameterHelpers::read;
     using ParameterHelpers::readInt;
 
+    // clang-format off
     const ParameterHelpers::Row hiHatRows[] = {
         // id                       name                    int    min    max    step   skew  default
         { "HIHAT_DECAY",          "HiHat Decay",          false, 0.01f, 1.0f,  0.01f, 1.0f, 0.15f },
@@ -16,6 +17,7 @@ namespace
         { "HIHAT_DELAY_LEVEL",    "HiHat Delay Level",    false, 0.0f,  1.0f,  0.01f, 0.4f, 0.0f },
         { "HIHAT_DELAY_FEEDBACK", "HiHat Delay Feedback", true,  0.0f,  10.0f, 1.0f,  1.0f, 1.0f },
     };
+    // clang-format on
 } // namespace
 
 ParameterHelpers::ParameterList HiHatParameters::getParameters() { return ParameterHelpers::makeParameters (hiHatRows); }

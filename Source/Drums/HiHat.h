@@ -12,17 +12,20 @@
 class HiHatParameters
 {
 public:
-    explicit HiHatParameters (juce::AudioProcessorValueTreeState& parameterTree) : tree (parameterTree) {}
+    explicit HiHatParameters (juce::AudioProcessorValueTreeState& parameterTree)
+        : tree (parameterTree)
+    {
+    }
 
     static ParameterHelpers::ParameterList getParameters();
 
-    float getDecay() const;      // seconds
-    float getLevel() const;      // linear gain
-    float getShape() const;      // amplitude envelope exponent
-    float getDrive() const;      // ladder filter drive
-    float getNoiseLevel() const; // noise level, 0..1
-    float getDelay() const;      // echo time, seconds
-    float getDelayLevel() const; // echo level, 0..1
+    float getDecay() const;       // seconds
+    float getLevel() const;       // linear gain
+    float getShape() const;       // amplitude envelope exponent
+    float getDrive() const;       // ladder filter drive
+    float getNoiseLevel() const;  // noise level, 0..1
+    float getDelay() const;       // echo time, seconds
+    float getDelayLevel() const;  // echo level, 0..1
     int getDelayFeedback() const; // echo stages, 0..10
 
 private:

@@ -5,6 +5,7 @@ namespace
     using ParameterHelpers::read;
     using ParameterHelpers::readInt;
 
+    // clang-format off
     const ParameterHelpers::Row kickRows[] = {
         // id              name            int    min      max    step      skew   default
         { "KICK_DECAY",  "Kick Decay",  false, 0.01f,   1.0f,  0.01f,    1.0f,  0.25f },
@@ -16,6 +17,7 @@ namespace
         { "KICK_IMPACT", "Kick Impact", false, 0.0001f, 1.0f,  0.0001f,  0.25f, 0.05f },
         { "KICK_FM",     "Kick FM",     false, 0.0f,    1.0f,  0.001f,   0.25f, 0.5f },
     };
+    // clang-format on
 } // namespace
 
 ParameterHelpers::ParameterList KickParameters::getParameters() { return ParameterHelpers::makeParameters (kickRows); }

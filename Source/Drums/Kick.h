@@ -2,15 +2,18 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Drums/DrumVoiceHelpers.h"
 #include "Util/DrumOscillator.h"
 #include "Util/ParameterHelpers.h"
-#include "Drums/DrumVoiceHelpers.h"
 
 // The kick's parameters, read by the kick voice once per rendered block.
 class KickParameters
 {
 public:
-    explicit KickParameters (juce::AudioProcessorValueTreeState& parameterTree) : tree (parameterTree) {}
+    explicit KickParameters (juce::AudioProcessorValueTreeState& parameterTree)
+        : tree (parameterTree)
+    {
+    }
 
     static ParameterHelpers::ParameterList getParameters();
 
@@ -57,8 +60,8 @@ public:
 
 private:
     bool isPrepared = false;
-    FMOperator* toneOperator;   // owned by oscillator
-    FMOperator* impactOperator; // owned by oscillator
+    FMOperator* toneOperator;             // owned by oscillator
+    FMOperator* impactOperator;           // owned by oscillator
     FMOperator* noiseModulator = nullptr; // owned by toneOperator
     FMOperator* fmModulator = nullptr;    // owned by toneOperator
     DrumOscillator oscillator;

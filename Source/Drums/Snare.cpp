@@ -5,6 +5,7 @@ namespace
     using ParameterHelpers::read;
     using ParameterHelpers::readInt;
 
+    // clang-format off
     const ParameterHelpers::Row snareRows[] = {
         // id                       name                    int    min      max    step      skew   default
         { "SNARE_DECAY",          "Snare Decay",          false, 0.01f,   0.5f,  0.01f,    1.0f,  0.25f },
@@ -19,6 +20,7 @@ namespace
         { "SNARE_IMPACT",         "Snare Impact",         false, 0.0001f, 1.0f,  0.0001f,  0.25f, 0.05f },
         { "SNARE_FM",             "Snare FM",             false, 0.0f,    1.0f,  0.001f,   0.25f, 0.5f },
     };
+    // clang-format on
 } // namespace
 
 ParameterHelpers::ParameterList SnareParameters::getParameters() { return ParameterHelpers::makeParameters (snareRows); }

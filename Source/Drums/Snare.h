@@ -11,7 +11,10 @@
 class SnareParameters
 {
 public:
-    explicit SnareParameters (juce::AudioProcessorValueTreeState& parameterTree) : tree (parameterTree) {}
+    explicit SnareParameters (juce::AudioProcessorValueTreeState& parameterTree)
+        : tree (parameterTree)
+    {
+    }
 
     static ParameterHelpers::ParameterList getParameters();
 
@@ -63,8 +66,8 @@ public:
 
 private:
     bool isPrepared = false;
-    FMOperator* toneOperator;   // owned by oscillator
-    FMOperator* impactOperator; // owned by oscillator; its level stays 0.1
+    FMOperator* toneOperator;             // owned by oscillator
+    FMOperator* impactOperator;           // owned by oscillator; its level stays 0.1
     FMOperator* noiseModulator = nullptr; // owned by toneOperator
     FMOperator* fmModulator = nullptr;    // owned by toneOperator
     DrumOscillator oscillator;

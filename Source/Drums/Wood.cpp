@@ -5,6 +5,7 @@ namespace
     using ParameterHelpers::read;
     using ParameterHelpers::readInt;
 
+    // clang-format off
     const ParameterHelpers::Row woodRows[] = {
         // id                   name                  int    min    max      step   skew  default
         { "WOOD_DECAY",       "Wood Decay",         false, 0.01f, 0.5f,    0.01f, 1.0f, 0.25f },
@@ -17,6 +18,7 @@ namespace
         { "WOOD_REVERB_SIZE", "Wood Reverb Size",   false, 0.0f,  1.0f,    0.01f, 1.0f, 0.3f },
         { "WOOD_NOTE",        "Wood Note",          true,  60.0f, 72.0f,   1.0f,  1.0f, 60.0f },
     };
+    // clang-format on
 } // namespace
 
 ParameterHelpers::ParameterList WoodParameters::getParameters() { return ParameterHelpers::makeParameters (woodRows); }

@@ -10,7 +10,10 @@
 class WoodParameters
 {
 public:
-    explicit WoodParameters (juce::AudioProcessorValueTreeState& parameterTree) : tree (parameterTree) {}
+    explicit WoodParameters (juce::AudioProcessorValueTreeState& parameterTree)
+        : tree (parameterTree)
+    {
+    }
 
     static ParameterHelpers::ParameterList getParameters();
 

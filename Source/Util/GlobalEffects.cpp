@@ -4,6 +4,7 @@ namespace
 {
     using ParameterHelpers::read;
 
+    // clang-format off
     const ParameterHelpers::Row globalRows[] = {
         // id                          name                       int    min   max       step   skew  default
         { "GLOBAL_DELAY",            "Global Delay",            false, 0.0f, 1.0f,     0.01f, 0.4f, 0.0f },
@@ -13,6 +14,7 @@ namespace
         { "GLOBAL_RES",              "Global Filter Resonance", false, 0.0f, 1.0f,     0.01f, 1.0f, 0.0f },
         { "GLOBAL_SATURATION_LEVEL", "Global Saturation",       false, 0.0f, 1.0f,     0.01f, 0.4f, 0.0f },
     };
+    // clang-format on
 } // namespace
 
 ParameterHelpers::ParameterList GlobalEffectsParameters::getParameters() { return ParameterHelpers::makeParameters (globalRows); }
@@ -31,9 +33,7 @@ GlobalEffects::GlobalEffects (GlobalEffectsParameters& globalParameters)
 
 void GlobalEffects::prepare (juce::dsp::ProcessSpec& spec)
 {
-    if (isPrepared && spec.sampleRate == preparedSpec.sampleRate
-        && spec.maximumBlockSize == preparedSpec.maximumBlockSize
-        && spec.numChannels == preparedSpec.numChannels)
+    if (isPrepared && spec.sampleRate == preparedSpec.sampleRate && spec.maximumBlockSize == preparedSpec.maximumBlockSize && spec.numChannels == preparedSpec.numChannels)
         return;
 
     delay.prepare (spec);

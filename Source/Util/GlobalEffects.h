@@ -11,7 +11,10 @@
 class GlobalEffectsParameters
 {
 public:
-    explicit GlobalEffectsParameters (juce::AudioProcessorValueTreeState& parameterTree) : tree (parameterTree) {}
+    explicit GlobalEffectsParameters (juce::AudioProcessorValueTreeState& parameterTree)
+        : tree (parameterTree)
+    {
+    }
 
     static ParameterHelpers::ParameterList getParameters();
 

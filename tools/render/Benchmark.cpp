@@ -46,8 +46,7 @@ namespace
         job.tailSeconds = tail;
         job.seed = 1;
         if (effectsOn)
-            job.settings = { { "GLOBAL_DELAY", 0.3f }, { "GLOBAL_DELAY_LEVEL", 0.3f }, { "GLOBAL_DELAY_FEEDBACK", 3.0f },
-                             { "GLOBAL_CUTOFF", 6000.0f }, { "GLOBAL_RES", 0.3f }, { "GLOBAL_SATURATION_LEVEL", 0.3f } };
+            job.settings = { { "GLOBAL_DELAY", 0.3f }, { "GLOBAL_DELAY_LEVEL", 0.3f }, { "GLOBAL_DELAY_FEEDBACK", 3.0f }, { "GLOBAL_CUTOFF", 6000.0f }, { "GLOBAL_RES", 0.3f }, { "GLOBAL_SATURATION_LEVEL", 0.3f } };
 
         auto made = Renderer::makeProcessor (job);
         auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);

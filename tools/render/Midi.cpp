@@ -22,7 +22,8 @@ namespace Midi
                 if (! holder->message.isMetaEvent())
                     events.push_back ({ static_cast<juce::int64> (std::llround (holder->message.getTimeStamp() * sampleRate)), holder->message });
 
-        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
+                          { return a.sample < b.sample; });
         return events;
     }
 
@@ -59,7 +60,8 @@ namespace Midi
                                         juce::MidiMessage::noteOn (10, lane.note, velocity) });
                 }
 
-        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
+                          { return a.sample < b.sample; });
         return events;
     }
 } // namespace Midi

@@ -56,7 +56,7 @@ namespace Options
         {
             const auto& argument = arguments[i];
 
-            auto value = [&] () -> std::optional<juce::String>
+            auto value = [&]() -> std::optional<juce::String>
             {
                 if (i + 1 >= arguments.size())
                     return {};

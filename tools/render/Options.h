@@ -6,7 +6,9 @@
 
 namespace Options
 {
-    struct Help {};
+    struct Help
+    {
+    };
 
     // The job the command line asks for, --help, or an error message.
     std::variant<RenderJob, Help, juce::String> parse (const juce::StringArray& arguments);

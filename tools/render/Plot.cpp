@@ -54,7 +54,8 @@ namespace
                 high = std::max (high, range.getEnd());
             }
 
-            const auto y = [&] (float v) { return (float) area.getCentreY() - juce::jlimit (-1.0f, 1.0f, v) * (float) area.getHeight() * 0.5f; };
+            const auto y = [&] (float v)
+            { return (float) area.getCentreY() - juce::jlimit (-1.0f, 1.0f, v) * (float) area.getHeight() * 0.5f; };
             g.drawVerticalLine (area.getX() + x, y (high), y (low) + 1.0f);
         }
     }

@@ -7,7 +7,10 @@
 // destroys; while one of these lives, those lines go nowhere.
 struct QuietConsole
 {
-    QuietConsole() : previous (std::cout.rdbuf (sink.rdbuf())) {}
+    QuietConsole()
+        : previous (std::cout.rdbuf (sink.rdbuf()))
+    {
+    }
     ~QuietConsole() { std::cout.rdbuf (previous); }
 
     std::ostringstream sink;

@@ -8,11 +8,11 @@
 // Filled from the command line (Options.cpp), carried out by Renderer.cpp.
 struct RenderJob
 {
-    juce::File midiFile;     // none: the built-in demo groove
+    juce::File midiFile; // none: the built-in demo groove
     juce::File outputFile { juce::File::getCurrentWorkingDirectory().getChildFile ("tamborix.wav") };
-    juce::File plotFile;     // none: no picture
-    juce::File stateToLoad;  // none: the defaults
-    juce::File stateToSave;  // none: not saved
+    juce::File plotFile;    // none: no picture
+    juce::File stateToLoad; // none: the defaults
+    juce::File stateToSave; // none: not saved
     double sampleRate = 48000.0;
     int blockSize = 512;
     int channels = 2;

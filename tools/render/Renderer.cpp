@@ -142,8 +142,7 @@ namespace Renderer
         processor.getStateInformation (block);
 
         juce::TemporaryFile temporary (file);
-        if (! temporary.getFile().replaceWithData (block.getData(), block.getSize())
-            || ! temporary.overwriteTargetFileWithTemporary())
+        if (! temporary.getFile().replaceWithData (block.getData(), block.getSize()) || ! temporary.overwriteTargetFileWithTemporary())
             return "cannot write " + file.getFullPathName();
 
         return {};

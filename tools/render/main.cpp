@@ -20,7 +20,10 @@ namespace
     // A bar on standard error, only when it is a terminal and the render is long.
     struct ProgressBar
     {
-        explicit ProgressBar (bool wanted) : enabled (wanted && isatty (STDERR_FILENO)) {}
+        explicit ProgressBar (bool wanted)
+            : enabled (wanted && isatty (STDERR_FILENO))
+        {
+        }
 
         void operator() (double fraction)
         {
@@ -66,7 +69,8 @@ namespace
 
         const auto lastEvent = events.empty() ? 0.0 : (double) events.back().sample / job.sampleRate;
         ProgressBar progress (! job.quiet && lastEvent + job.tailSeconds > 10.0);
-        const auto audio = Renderer::render (*processor, events, job, [&] (double f) { progress (f); });
+        const auto audio = Renderer::render (*processor, events, job, [&] (double f)
+                                             { progress (f); });
 
         for (int channel = 0; channel < audio.getNumChannels(); ++channel)
             for (int i = 0; i < audio.getNumSamples(); ++i)
