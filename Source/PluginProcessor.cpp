@@ -48,6 +48,11 @@ TamborixAudioProcessor::TamborixAudioProcessor()
     , globalEffectsParameters (apvts)
     , globalEffects (globalEffectsParameters)
 {
+    // Every event starts its note on its own sample, however close it is to
+    // the one before and wherever the host's block boundaries fall.
+    for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
+        synth->setMinimumRenderingSubdivisionSize (1, true);
+
     kickSynth.addSound (new SynthSound());
     kickSynth.addVoice (new Kick (kickParameters, 0));
     snareSynth.addSound (new SynthSound());
@@ -77,18 +82,28 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamborixAudioProcessor::crea
 
 void TamborixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (samplesPerBlock),
-                                  static_cast<juce::uint32> (getTotalNumOutputChannels()) };
+    // A host that announces no usable rate gets silence until it does; one
+    // that announces no block size gets stages sized for 512 samples (larger
+    // blocks are sliced in processBlock).
+    isPrepared = std::isfinite (sampleRate) && sampleRate > 0.0;
+    if (! isPrepared)
+        return;
+
+    preparedBlockSize = samplesPerBlock > 0 ? samplesPerBlock : 512;
+    preparedChannels = getTotalNumOutputChannels();
+    sliceMidi.ensureSize (4096);
+
+    juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (preparedBlockSize),
+                                  static_cast<juce::uint32> (preparedChannels) };
     globalEffects.prepare (spec);
 
     for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
         synth->setCurrentPlaybackSampleRate (sampleRate);
 
-    const auto channels = getTotalNumOutputChannels();
-    prepareVoices<Kick> (kickSynth, sampleRate, samplesPerBlock, channels);
-    prepareVoices<Snare> (snareSynth, sampleRate, samplesPerBlock, channels);
-    prepareVoices<HiHat> (hiHatSynth, sampleRate, samplesPerBlock, channels);
-    prepareVoices<Wood> (woodSynth, sampleRate, samplesPerBlock, channels);
+    prepareVoices<Kick> (kickSynth, sampleRate, preparedBlockSize, preparedChannels);
+    prepareVoices<Snare> (snareSynth, sampleRate, preparedBlockSize, preparedChannels);
+    prepareVoices<HiHat> (hiHatSynth, sampleRate, preparedBlockSize, preparedChannels);
+    prepareVoices<Wood> (woodSynth, sampleRate, preparedBlockSize, preparedChannels);
 }
 
 void TamborixAudioProcessor::releaseResources() {}
@@ -97,9 +112,43 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 {
     juce::ScopedNoDenormals noDenormals;
 
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
+    if (! isPrepared)
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = std::min (buffer.getNumChannels(), preparedChannels);
+
+    if (numSamples <= preparedBlockSize && numChannels == buffer.getNumChannels())
+    {
+        renderSlice (buffer, midi);
+        return;
+    }
+
+    // The host broke its announcement: render in slices of the prepared size,
+    // each with the events that fall in it, exactly as smaller blocks would
+    // have been. Channels beyond the prepared layout stay silent.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const auto count = std::min (preparedBlockSize, numSamples - start);
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, count);
+
+        sliceMidi.clear();
+        for (const auto metadata : midi)
+        {
+            const auto position = juce::jlimit (0, numSamples - 1, metadata.samplePosition);
+            if (position >= start && position < start + count)
+                sliceMidi.addEvent (metadata.data, metadata.numBytes, position - start);
+        }
+
+        renderSlice (slice, sliceMidi);
+    }
+}
+
+void TamborixAudioProcessor::renderSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
     for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
         synth->renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
 

@@ -71,6 +71,10 @@ public:
     static constexpr int woodNote = 43;
 
 private:
+    // Renders one block no larger than the prepared spec: the four drums,
+    // then the global effects over their sum.
+    void renderSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
     juce::AudioProcessorValueTreeState apvts;
     juce::Synthesiser kickSynth;
     KickParameters kickParameters;
@@ -82,6 +86,14 @@ private:
     WoodParameters woodParameters;
     GlobalEffectsParameters globalEffectsParameters;
     GlobalEffects globalEffects;
+
+    // What the last prepareToPlay set up (audio thread). Until then
+    // processBlock outputs silence; a larger block, or more channels, than
+    // prepared for is rendered in slices the stages were prepared for.
+    bool isPrepared = false;
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
+    juce::MidiBuffer sliceMidi;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamborixAudioProcessor)
 };
