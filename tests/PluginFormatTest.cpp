@@ -166,27 +166,39 @@ TEST (Lv2Bundle, DescribesTheParametersInHostOrder)
         EXPECT_EQ (ids[i], juce::String ("plug:") + expectedParameters[i].id);
 }
 
-TEST_P (PluginFormat, RendersFiniteAudioForTheDrumNotes)
+TEST_P (PluginFormat, EachDrumNoteSoundsAndOtherNotesDoNot)
 {
     auto instance = instantiate (loaded);
     ASSERT_NE (instance, nullptr);
     instance->prepareToPlay (48000.0, 512);
 
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int note : { 36, 38, 42, 43 })
-        midi.addEvent (juce::MidiMessage::noteOn (10, note, 1.0f), note);
-
-    for (int block = 0; block < 20; ++block)
+    // Each note in a block of its own, then a second and a half to ring out.
+    auto peakAfter = [&] (int note)
     {
-        buffer.clear();
-        instance->processBlock (buffer, midi);
-        midi.clear();
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (10, note, 1.0f), 64);
+        float peak = 0.0f;
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
-    }
+        for (int block = 0; block < 140; ++block)
+        {
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            midi.clear();
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    EXPECT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+                    peak = std::max (peak, std::abs (buffer.getSample (channel, i)));
+                }
+        }
+        return peak;
+    };
+
+    EXPECT_EQ (peakAfter (60), 0.0f);
+    for (int note : { 36, 38, 42, 43 })
+        EXPECT_GT (peakAfter (note), 0.01f) << "note " << note;
     instance->releaseResources();
 }
 

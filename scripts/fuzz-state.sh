@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the state fuzzer with clang (ASan, UBSan, libFuzzer) in build-fuzz/,
+# replays every kept regression input, then fuzzes for FUZZ_SECONDS (default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DTAMBORIX_SANITIZE=address,undefined -DTAMBORIX_BUILD_FUZZERS=ON -DTAMBORIX_BUILD_TESTS=OFF
+fi
+cmake --build "$build_dir" --target TamborixStateFuzzer --parallel "$(nproc)"
+fuzzer="$build_dir/tools/fuzz/TamborixStateFuzzer"
+
+mkdir -p "$build_dir/corpus" "$build_dir/findings"
+cp -n tests/fuzz/corpus/* "$build_dir/corpus/"
+
+regressions=(tests/fuzz/regressions/*)
+if [ -e "${regressions[0]}" ]; then
+    echo "Replaying ${#regressions[@]} kept regression input(s)"
+    "$fuzzer" "${regressions[@]}"
+fi
+
+echo "Fuzzing setStateInformation for ${FUZZ_SECONDS:-60} s"
+log="$build_dir/fuzz.log"
+if ! "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$build_dir/findings/" "$build_dir/corpus" > "$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "The fuzzer found a failing input in $build_dir/findings/; fix it and keep the input in tests/fuzz/regressions/." >&2
+    exit 1
+fi
+grep -E "^(Done|stat::)" "$log" || tail -n 5 "$log"

@@ -1,0 +1,49 @@
+// libFuzzer target: any bytes a host or a damaged project may hand to
+// setStateInformation, followed by a short render of all four drums. A crash,
+// a sanitizer report or a non-finite sample is a finding.
+#include "PluginProcessor.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace
+{
+    std::ostringstream quiet; // FMSignal's trace lines
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    std::cout.rdbuf (quiet.rdbuf());
+    static juce::ScopedJuceInitialiser_GUI juce;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    quiet.str ({});
+
+    TamborixAudioProcessor processor;
+    processor.setStateInformation (data, (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
+
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        midi.clear();
+        if (block == 0)
+            for (int note : { 36, 38, 42, 43 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), note);
+
+        processor.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                if (! std::isfinite (buffer.getSample (c, i)))
+                    std::abort();
+    }
+    return 0;
+}
