@@ -14,6 +14,20 @@ namespace
         return end != start && end.findEndOfWhitespace().isEmpty() && std::isfinite (value);
     }
 
+    // The XML text of a binary state block must be valid UTF-8: JUCE's XML
+    // parser reads past the end of text that is not (found by fuzzing), so
+    // such a block is unusable and is ignored.
+    bool holdsValidText (const void* data, int sizeInBytes)
+    {
+        if (sizeInBytes <= 8)
+            return false;
+
+        const auto* bytes = static_cast<const char*> (data);
+        const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto length = std::min (static_cast<juce::uint32> (sizeInBytes - 8), declaredLength);
+        return juce::CharPointer_UTF8::isValidString (bytes + 8, static_cast<int> (length));
+    }
+
     // JUCE's restore lets "nan" through into a parameter, and from there into
     // the audio. A saved value that is not a finite number is replaced by the
     // parameter's default; every other saved value is kept.
@@ -178,7 +192,7 @@ void TamborixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || ! holdsValidText (data, sizeInBytes))
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -8,7 +8,7 @@ scripts/install-deps.sh
 
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTAMBORIX_SANITIZE=address,undefined -DTAMBORIX_BUILD_FUZZERS=ON -DTAMBORIX_BUILD_TESTS=OFF
 fi
 cmake --build "$build_dir" --target TamborixStateFuzzer --parallel "$(nproc)"

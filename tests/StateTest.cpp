@@ -131,6 +131,14 @@ TEST (State, UnusableBlocksAreIgnored)
     static_cast<char*> (hugeLength.getData())[12] = '#'; // breaks the XML text too
     cases.push_back ({ "a length past the end and broken XML", hugeLength });
 
+    // Found by the state fuzzer: XML whose bytes are not UTF-8, which JUCE's
+    // parser reads past the end of.
+    juce::MemoryOutputStream found;
+    juce::Base64::convertFromBase64 (found, "VkMyIWgAAAA8UGFyYW1ldGVycz48UEFSQU0gaWQ9IktJQ0tfREVDQVkiIHZhbHVlPSI4Ii8+//////////////88UEFSQU0gaWQ9Ikh"
+                                            "JSPb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29vb29kFUX0RFTEFZX0ZFRURB"
+                                            "UkFNIGlkPSJISUhBVF9ERUxBWV9GRUVEQkFDSyIgdmFsdWVCQUNLIiB2YWx1ZT0iLTQiLz48L1BhcmFtZXRlcnM+AA==");
+    cases.push_back ({ "XML that is not UTF-8", found.getMemoryBlock() });
+
     juce::Random random (1234);
     for (int i = 0; i < 64; ++i)
     {

@@ -12,10 +12,12 @@ namespace
     std::ostringstream quiet; // FMSignal's trace lines
 }
 
+// JUCE is set up once and never shut down: the fuzzer leaves through exit(),
+// after JUCE's own statics are gone.
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     std::cout.rdbuf (quiet.rdbuf());
-    static juce::ScopedJuceInitialiser_GUI juce;
+    juce::initialiseJuce_GUI();
     return 0;
 }
 
@@ -26,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     TamborixAudioProcessor processor;
     processor.setStateInformation (data, (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
 
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
+    // The lowest supported rate keeps the echo lines, and each run, small.
+    processor.setRateAndBufferSizeDetails (22050.0, 256);
+    processor.prepareToPlay (22050.0, 256);
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
