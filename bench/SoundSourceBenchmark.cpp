@@ -2,25 +2,11 @@
 // DrumOscillator rendering a 512-sample stereo block.
 #include <benchmark/benchmark.h>
 
+#include "QuietConsole.h"
 #include "Util/DrumOscillator.h"
-
-#include <iostream>
-#include <sstream>
 
 namespace
 {
-    // FMSignal writes a line per construction; keep the report readable.
-    struct QuietCout
-    {
-        QuietCout()
-            : previous (std::cout.rdbuf (sink.rdbuf()))
-        {
-        }
-        ~QuietCout() { std::cout.rdbuf (previous); }
-        std::ostringstream sink;
-        std::streambuf* previous;
-    };
-
     FMOperator* carrierWithTwoModulators()
     {
         auto* carrier = new FMOperator (1.0f, 1.0f, Sine);
@@ -32,7 +18,7 @@ namespace
 
     void carrierNextSample (benchmark::State& state)
     {
-        QuietCout quiet;
+        QuietConsole quiet;
         std::unique_ptr<FMOperator> carrier (carrierWithTwoModulators());
         juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
         carrier->prepare (spec);
@@ -45,7 +31,7 @@ namespace
 
     void drumOscillatorStereoBlock (benchmark::State& state)
     {
-        QuietCout quiet;
+        QuietConsole quiet;
         DrumOscillator oscillator (carrierWithTwoModulators(), new FMOperator (1.0f, 0.05f, Noise));
         juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
         oscillator.prepare (spec);
