@@ -35,6 +35,51 @@ namespace DrumVoiceHelpers
         oscillator.noteOn();
     }
 
+    // The settings the voices' stages share, made in prepareToPlay: a ladder
+    // filter at a fixed mode and cutoff with drive 1 and no resonance ...
+    inline void prepareFilter (juce::dsp::LadderFilter<float>& filter, const juce::dsp::ProcessSpec& spec,
+                               juce::dsp::LadderFilterMode mode, float cutoffHz)
+    {
+        filter.prepare (spec);
+        filter.setEnabled (true);
+        filter.setMode (mode);
+        filter.setDrive (1.0f);
+        filter.setResonance (0.0f);
+        filter.setCutoffFrequencyHz (cutoffHz);
+    }
+
+    // ... a compressor with 10 ms attack, 25 ms release, 8:1 above -15 dB ...
+    inline void prepareCompressor (juce::dsp::Compressor<float>& compressor, const juce::dsp::ProcessSpec& spec)
+    {
+        compressor.prepare (spec);
+        compressor.setAttack (10.0f);
+        compressor.setRelease (25.0f);
+        compressor.setRatio (8.0f);
+        compressor.setThreshold (-15.0f);
+    }
+
+    // ... a limiter at -2 dB with 25 ms release ...
+    inline void prepareLimiter (juce::dsp::Limiter<float>& limiter, const juce::dsp::ProcessSpec& spec)
+    {
+        limiter.prepare (spec);
+        limiter.setThreshold (-2.0f);
+        limiter.setRelease (25.0f);
+    }
+
+    // ... and a room before its parameters take over: size 0.6, damping 0.4,
+    // wet 0.3, dry 0.7, width 0.2, not frozen.
+    inline juce::Reverb::Parameters initialReverbParameters()
+    {
+        juce::Reverb::Parameters parameters;
+        parameters.roomSize = 0.6f;
+        parameters.damping = 0.4f;
+        parameters.wetLevel = 0.3f;
+        parameters.dryLevel = 0.7f;
+        parameters.width = 0.2f;
+        parameters.freezeMode = 0.0f;
+        return parameters;
+    }
+
     // Called from prepareToPlay, so that rendering never allocates.
     inline void reserve (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
     {

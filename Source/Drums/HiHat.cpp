@@ -52,16 +52,8 @@ void HiHat::prepareToPlay (double newSampleRate, int samplesPerBlock, int numOut
     gain.prepare (spec);
     gain.setGainLinear (0.5f);
 
-    filter.prepare (spec);
-    filter.setEnabled (true);
-    filter.setMode (juce::dsp::LadderFilterMode::HPF24);
-    filter.setDrive (1.0f);
-    filter.setResonance (0.0f);
-    filter.setCutoffFrequencyHz (500.0f);
-
-    limiter.prepare (spec);
-    limiter.setThreshold (-2.0f);
-    limiter.setRelease (25.0f);
+    DrumVoiceHelpers::prepareFilter (filter, spec, juce::dsp::LadderFilterMode::HPF24, 500.0f);
+    DrumVoiceHelpers::prepareLimiter (limiter, spec);
 
     delay.prepare (spec);
     sampleRate = static_cast<float> (newSampleRate);

@@ -56,22 +56,9 @@ void Kick::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputC
     gain.prepare (spec);
     gain.setGainLinear (0.5f);
 
-    filter.prepare (spec);
-    filter.setEnabled (true);
-    filter.setMode (juce::dsp::LadderFilterMode::LPF24);
-    filter.setDrive (1.0f);
-    filter.setResonance (0.0f);
-    filter.setCutoffFrequencyHz (500.0f);
-
-    compressor.prepare (spec);
-    compressor.setAttack (10.0f);
-    compressor.setRelease (25.0f);
-    compressor.setRatio (8.0f);
-    compressor.setThreshold (-15.0f);
-
-    limiter.prepare (spec);
-    limiter.setThreshold (-2.0f);
-    limiter.setRelease (25.0f);
+    DrumVoiceHelpers::prepareFilter (filter, spec, juce::dsp::LadderFilterMode::LPF24, 500.0f);
+    DrumVoiceHelpers::prepareCompressor (compressor, spec);
+    DrumVoiceHelpers::prepareLimiter (limiter, spec);
 
     DrumVoiceHelpers::reserve (renderBuffer, numOutputChannels, samplesPerBlock);
     isPrepared = true;

@@ -62,22 +62,9 @@ void Snare::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutput
     gain.prepare (spec);
     gain.setGainLinear (0.4f);
 
-    filter.prepare (spec);
-    filter.setEnabled (true);
-    filter.setMode (juce::dsp::LadderFilterMode::HPF12);
-    filter.setDrive (1.0f);
-    filter.setResonance (0.0f);
-    filter.setCutoffFrequencyHz (150.0f);
-
-    compressor.prepare (spec);
-    compressor.setAttack (10.0f);
-    compressor.setRelease (25.0f);
-    compressor.setRatio (8.0f);
-    compressor.setThreshold (-15.0f);
-
-    limiter.prepare (spec);
-    limiter.setThreshold (-2.0f);
-    limiter.setRelease (25.0f);
+    DrumVoiceHelpers::prepareFilter (filter, spec, juce::dsp::LadderFilterMode::HPF12, 150.0f);
+    DrumVoiceHelpers::prepareCompressor (compressor, spec);
+    DrumVoiceHelpers::prepareLimiter (limiter, spec);
 
     noiseGate.prepare (spec);
     noiseGate.setAttack (0.05f);
@@ -85,12 +72,7 @@ void Snare::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutput
     noiseGate.setThreshold (-25.0f);
     noiseGate.setRatio (8.0f);
 
-    reverbParameters.roomSize = 0.6f;
-    reverbParameters.damping = 0.4f;
-    reverbParameters.wetLevel = 0.3f;
-    reverbParameters.dryLevel = 0.7f;
-    reverbParameters.width = 0.2f;
-    reverbParameters.freezeMode = 0.0f;
+    reverbParameters = DrumVoiceHelpers::initialReverbParameters();
     reverb.setParameters (reverbParameters);
     reverb.prepare (spec);
 

@@ -70,12 +70,7 @@ void Wood::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputC
     filter.prepare (spec);
     filter.setEnabled (true);
 
-    reverbParameters.roomSize = 0.6f;
-    reverbParameters.damping = 0.4f;
-    reverbParameters.wetLevel = 0.3f;
-    reverbParameters.dryLevel = 0.7f;
-    reverbParameters.width = 0.2f;
-    reverbParameters.freezeMode = 0.0f;
+    reverbParameters = DrumVoiceHelpers::initialReverbParameters();
     reverb.setParameters (reverbParameters);
     reverb.setSampleRate (sampleRate);
 
