@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Builds the state fuzzer with clang (ASan, UBSan, libFuzzer) in build-fuzz/,
-# replays every kept regression input, then fuzzes for FUZZ_SECONDS (default 60).
+# Builds the state fuzzer in the clang AddressSanitizer tree (build-asan/, see
+# scripts/sanitizer-trees.sh), replays every kept regression input, then
+# fuzzes for FUZZ_SECONDS (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTAMBORIX_SANITIZE=address,undefined -DTAMBORIX_BUILD_FUZZERS=ON -DTAMBORIX_BUILD_TESTS=OFF
-fi
+source scripts/sanitizer-trees.sh
+build_dir="${FUZZ_BUILD_DIR:-build-asan}"
+configure_asan_tree "$build_dir"
 cmake --build "$build_dir" --target TamborixStateFuzzer --parallel "$(nproc)"
 fuzzer="$build_dir/tools/fuzz/TamborixStateFuzzer"
 

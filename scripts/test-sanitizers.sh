@@ -1,24 +1,68 @@
 #!/usr/bin/env bash
-# The test suite again under the sanitizers: AddressSanitizer with
-# UndefinedBehaviorSanitizer (build-asan/), ThreadSanitizer (build-tsan/), and
-# a bounded run of the state fuzzer. Installs what is missing first.
+# The test suite again under the sanitizers, in two clang trees (see
+# scripts/sanitizer-trees.sh). Installs what is missing first.
+#   scripts/test-sanitizers.sh asan   the whole suite with AddressSanitizer and
+#                                     UndefinedBehaviorSanitizer (build-asan/)
+#   scripts/test-sanitizers.sh fuzz   a bounded run of the state fuzzer, in the
+#                                     same tree (scripts/fuzz-state.sh)
+#   scripts/test-sanitizers.sh tsan   the two-thread tests with ThreadSanitizer
+#                                     (build-tsan/)
+#   scripts/test-sanitizers.sh        all three
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+source scripts/sanitizer-trees.sh
 
-run_suite() {
-    local build_dir="$1" sanitize="$2"
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAMBORIX_SANITIZE="$sanitize"
-    cmake --build "$build_dir" --target TamborixTests tamborix-render --parallel "$(nproc)"
-    echo "== test suite with -fsanitize=$sanitize"
-    TAMBORIX_FUZZ_SECONDS="${TAMBORIX_FUZZ_SECONDS:-10}" xvfb-run -a "$build_dir/tests/TamborixTests" --gtest_brief=1
+# Runs a test binary as two shards side by side, one per core, each on its
+# own virtual display; prints a shard's log only when it fails.
+run_in_two_shards() {
+    local binary="$1" logs pids=() failed=0
+    logs="$(mktemp -d)"
+    for shard in 0 1; do
+        GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard TAMBORIX_FUZZ_SECONDS="${TAMBORIX_FUZZ_SECONDS:-10}" \
+            xvfb-run -a "$binary" --gtest_brief=1 > "$logs/shard$shard.log" 2>&1 &
+        pids+=($!)
+    done
+    for shard in 0 1; do
+        if wait "${pids[$shard]}"; then
+            grep -E "^\[  PASSED  \]|tests? from .* ran" "$logs/shard$shard.log" | sed "s/^/shard $shard: /"
+        else
+            failed=1
+            echo "== shard $shard failed:"
+            grep -v -E "FM ?Signal" "$logs/shard$shard.log" | tail -n 80
+        fi
+    done
+    rm -rf "$logs"
+    return $failed
 }
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+run_asan() {
+    configure_asan_tree build-asan
+    cmake --build build-asan --target TamborixTests tamborix-render --parallel "$(nproc)"
+    echo "== test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
+    run_in_two_shards build-asan/tests/TamborixTests
+}
 
-run_suite build-asan address,undefined
-run_suite build-tsan thread
-scripts/fuzz-state.sh
+run_tsan() {
+    configure_tsan_tree build-tsan
+    cmake --build build-tsan --target TamborixThreadTests --parallel "$(nproc)"
+    echo "== two-thread tests with ThreadSanitizer"
+    build-tsan/tests/TamborixThreadTests --gtest_brief=1 2>&1 | grep -v -E "FM ?Signal"
+    return "${PIPESTATUS[0]}"
+}
+
+case "${1:-all}" in
+    asan) run_asan ;;
+    fuzz) FUZZ_BUILD_DIR=build-asan scripts/fuzz-state.sh ;;
+    tsan) run_tsan ;;
+    all)
+        run_asan
+        FUZZ_BUILD_DIR=build-asan scripts/fuzz-state.sh
+        run_tsan
+        ;;
+    *)
+        echo "usage: $0 [asan|fuzz|tsan]" >&2
+        exit 2
+        ;;
+esac

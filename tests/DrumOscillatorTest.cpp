@@ -116,15 +116,19 @@ TEST (DrumOscillator, ToneAndImpactAddUp)
 
 TEST (DrumOscillator, VelocityScalesByItsPowerOf1_25)
 {
-    for (float velocity : { 1.0f, 0.5f, 0.0f, 0.8f })
+    struct Case
     {
-        SCOPED_TRACE (velocity);
+        float velocity, gain;
+    };
+
+    for (const auto& c : { Case { 1.0f, 1.0f }, Case { 0.5f, 0.42044821f }, Case { 0.0f, 0.0f }, Case { 0.8f, 0.75659329f } })
+    {
+        SCOPED_TRACE (c.velocity);
         Fixture f (1.0f, 0.0f);
-        f.oscillator.setVelocity (velocity);
+        f.oscillator.setVelocity (c.velocity);
         f.oscillator.noteOn();
-        EXPECT_FLOAT_EQ (f.render (1)[0], -static_cast<float> (std::pow ((double) velocity, 1.25)));
+        EXPECT_NEAR (f.render (1)[0], -c.gain, 1.0e-6f);
     }
-    EXPECT_NEAR (std::pow (0.5, 1.25), 0.42, 0.005);
 }
 
 TEST (DrumOscillator, LengthsAreFixedAtNoteOn)

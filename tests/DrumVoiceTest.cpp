@@ -294,15 +294,22 @@ TEST (DrumVoices, NothingAllocatesOnTheAudioThreadWhileAllFourPlay)
     auto processor = makeProcessor();
     processor->setRateAndBufferSizeDetails (rate, 512);
     processor->prepareToPlay (rate, 512);
+    // Every stage runs: all ten echo stages of both delays, the resonant
+    // filter and the saturator.
     setParameter (*processor, "GLOBAL_DELAY", 0.3f);
     setParameter (*processor, "GLOBAL_DELAY_LEVEL", 0.4f);
+    setParameter (*processor, "GLOBAL_DELAY_FEEDBACK", 10.0f);
+    setParameter (*processor, "GLOBAL_RES", 0.6f);
+    setParameter (*processor, "GLOBAL_SATURATION_LEVEL", 0.6f);
+    setParameter (*processor, "HIHAT_DELAY", 0.1f);
     setParameter (*processor, "HIHAT_DELAY_LEVEL", 0.4f);
+    setParameter (*processor, "HIHAT_DELAY_FEEDBACK", 10.0f);
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    std::size_t allocations = 0;
+    std::size_t allocated = 0;
     for (int block = 0; block < 200; ++block)
     {
         midi.clear();
@@ -314,7 +321,7 @@ TEST (DrumVoices, NothingAllocatesOnTheAudioThreadWhileAllFourPlay)
 
         ScopedAllocationCounter counter;
         processor->processBlock (buffer, midi);
-        allocations += counter.count();
+        allocated += counter.count();
     }
-    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (allocated, 0u);
 }

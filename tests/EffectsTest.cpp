@@ -3,9 +3,11 @@
 // including a host that prepares again at another rate, block size or width.
 #include <gtest/gtest.h>
 
-#include "PluginProcessor.h"
+#include "RenderHelpers.h"
 #include "Util/Delay.h"
 #include "Util/Saturator.h"
+
+using RenderHelpers::setParameter;
 
 namespace
 {
@@ -51,12 +53,6 @@ namespace
             const auto want = expected.count (i) ? expected[i] : 0.0f;
             ASSERT_NEAR (out[i], want, 1.0e-6f) << "sample " << i;
         }
-    }
-
-    void setParameter (TamborixAudioProcessor& processor, const char* id, float value)
-    {
-        auto* parameter = processor.getApvts().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
     size_t peakIndex (const Signal& s, size_t from, size_t to)
@@ -155,9 +151,10 @@ TEST (Saturator, CurveAtWetProportions)
         float expected;
     };
 
-    for (const auto& c : { Case { 1.0f, 3.0f, std::tanh (3.0f) }, Case { 1.0f, -0.1f, std::tanh (-0.1f) },
-                           Case { 0.5f, 1.0f, 1.0f + std::tanh (1.0f) }, Case { 0.0f, 0.7f, 0.7f },
-                           Case { 0.25f, 2.0f, 2.0f + 0.5f * std::tanh (2.0f) } })
+    // Balanced mixing: wet proportion w gives x * min(1, 2 - 2w) + tanh(x) * min(1, 2w).
+    for (const auto& c : { Case { 1.0f, 3.0f, 0.99505475f }, Case { 1.0f, -0.1f, -0.09966799f },
+                           Case { 0.5f, 1.0f, 1.76159416f }, Case { 0.0f, 0.7f, 0.7f },
+                           Case { 0.25f, 2.0f, 2.48201379f } })
     {
         SCOPED_TRACE (testing::Message() << "wet " << c.wet << ", x " << c.input);
         Saturator saturator;
@@ -169,7 +166,6 @@ TEST (Saturator, CurveAtWetProportions)
         for (auto s : out)
             ASSERT_NEAR (s, c.expected, 1.0e-6f);
     }
-    EXPECT_NEAR (1.0f + std::tanh (1.0f), 1.76f, 0.005f);
 }
 
 TEST (Saturator, NewLevelArrivesOverAbout50Milliseconds)
@@ -184,9 +180,9 @@ TEST (Saturator, NewLevelArrivesOverAbout50Milliseconds)
     const auto out = run (saturator, Signal (4800, 2.0f), 256);
 
     EXPECT_GT (out[0], 1.95f);                      // still almost dry at the block boundary
-    EXPECT_GT (out[1200], std::tanh (2.0f) + 0.1f); // half way through the ramp
+    EXPECT_GT (out[1200], 0.964f + 0.1f); // half way through the ramp to tanh(2) = 0.964
     EXPECT_LT (out[1200], 1.9f);
-    EXPECT_NEAR (out[2500], std::tanh (2.0f), 1.0e-5f); // arrived after 0.05 s
+    EXPECT_NEAR (out[2500], 0.96402758f, 1.0e-5f); // arrived after 0.05 s
     for (size_t i = 1; i < 2400; ++i)
         ASSERT_LE (out[i], out[i - 1] + 1.0e-6f) << "sample " << i;
 }

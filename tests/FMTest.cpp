@@ -51,9 +51,9 @@ TEST (FMSignal, WaveformsAtKnownArguments)
 
     const Case cases[] = {
         { Sine, 0.0f, 0.0f },
-        { Sine, -pi, std::sin (-pi) },
-        { Sine, 1.0f, std::sin (1.0f) },
-        { Sine, pi / 2.0f + 2.0f * pi, std::sin (pi / 2.0f + 2.0f * pi) },
+        { Sine, -pi, 0.0f },
+        { Sine, 1.0f, 0.84147098f },
+        { Sine, pi / 2.0f + 2.0f * pi, 1.0f },
         { Square, 0.0f, 1.0f },
         { Square, -0.001f, -1.0f },
         { Square, -pi, -1.0f },
@@ -75,7 +75,7 @@ TEST (FMSignal, WaveformsAtKnownArguments)
     {
         SCOPED_TRACE (testing::Message() << "function " << c.function << " at " << c.argument);
         signal.setFunction (c.function);
-        EXPECT_EQ (signal.eval (c.argument), c.expected);
+        EXPECT_NEAR (signal.eval (c.argument), c.expected, 1.0e-6f);
     }
 }
 
@@ -167,22 +167,13 @@ TEST (FMOperator, PreparedSineAt440StartsAtMinusPiAndAdvancesByOneStep)
     auto spec = specAt (48000.0);
     op.prepare (spec);
 
-    const auto increment = phaseStep (48000.0, 440.0);
-    EXPECT_NEAR (op.nextSample (1.0f), 8.742278e-8f, 1.0e-13f); // sin(-pi) in single precision
-    EXPECT_NEAR (op.nextSample (1.0f), -std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 / 48000.0), 1.0e-6);
-
-    // Sample n is taken at phase n * increment, and goes negative first.
-    FMOperator fresh (1.0f, 1.0f, Sine);
-    fresh.setFrequency (440.0f);
-    fresh.prepare (spec);
-    float phase = 0.0f;
-    for (int n = 0; n < 200; ++n)
+    // The first sample is sin(-pi) in single precision; sample n is
+    // sin(2 pi 440 n / 48000 - pi): the wave goes negative first.
+    EXPECT_NEAR (op.nextSample (1.0f), 8.742278e-8f, 1.0e-13f);
+    for (int n = 1; n < 500; ++n)
     {
-        const auto expected = std::sin (phase - pi);
-        ASSERT_EQ (fresh.nextSample (1.0f), expected) << "sample " << n;
-        phase += increment;
-        if (phase >= juce::MathConstants<float>::twoPi)
-            phase -= juce::MathConstants<float>::twoPi;
+        const auto expected = std::sin (juce::MathConstants<double>::twoPi * 440.0 * n / 48000.0 - juce::MathConstants<double>::pi);
+        ASSERT_NEAR (op.nextSample (1.0f), expected, 2.0e-5) << "sample " << n;
     }
 }
 

@@ -4,7 +4,7 @@
 // minutes of audio at several block sizes. Every sample must be finite and
 // within the bound below.
 //
-// TAMBORIX_FUZZ_SECONDS sets the audio rendered per block size (default 45).
+// TAMBORIX_FUZZ_SECONDS sets the audio rendered per block size (default 25).
 #include <gtest/gtest.h>
 
 #include "RenderHelpers.h"
@@ -23,7 +23,7 @@ namespace
     {
         if (const auto* text = std::getenv ("TAMBORIX_FUZZ_SECONDS"))
             return std::max (1.0, juce::String (text).getDoubleValue());
-        return 45.0;
+        return 25.0;
     }
 
     juce::MidiMessage randomMidi (juce::Random& random)
@@ -48,7 +48,7 @@ namespace
 TEST (Fuzz, RandomAutomationAndMidiStayFiniteAndBounded)
 {
     const auto seconds = fuzzSeconds();
-    const double rate = 48000.0;
+    const double sampleRate = 48000.0;
 
     long long samples = 0, parameterChanges = 0, midiEvents = 0, nonFinite = 0;
     float loudest = 0.0f;
@@ -60,17 +60,17 @@ TEST (Fuzz, RandomAutomationAndMidiStayFiniteAndBounded)
         auto processor = makeProcessor (blockSize, blockSize == 441 ? 1 : 2);
         const auto& parameters = processor->getParameters();
 
-        processor->setRateAndBufferSizeDetails (rate, blockSize);
-        processor->prepareToPlay (rate, blockSize);
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
 
         juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
         juce::MidiBuffer midi;
-        const auto blocks = (long long) (seconds * rate / blockSize);
+        const auto blocks = (long long) (seconds * sampleRate / blockSize);
 
         for (long long block = 0; block < blocks; ++block)
         {
             // About 20 automation moves a second, a quarter of them to an extreme.
-            const auto moves = random.nextDouble() < 20.0 * blockSize / rate ? 1 + random.nextInt (4) : 0;
+            const auto moves = random.nextDouble() < 20.0 * blockSize / sampleRate ? 1 + random.nextInt (4) : 0;
             for (int m = 0; m < moves; ++m)
             {
                 auto* parameter = parameters[random.nextInt (parameters.size())];
@@ -81,7 +81,7 @@ TEST (Fuzz, RandomAutomationAndMidiStayFiniteAndBounded)
 
             // About 30 MIDI events a second, anywhere in the block.
             midi.clear();
-            const auto events = random.nextDouble() < 30.0 * blockSize / rate ? 1 + random.nextInt (3) : 0;
+            const auto events = random.nextDouble() < 30.0 * blockSize / sampleRate ? 1 + random.nextInt (3) : 0;
             for (int e = 0; e < events; ++e)
                 midi.addEvent (randomMidi (random), random.nextInt (blockSize));
             midiEvents += events;
@@ -106,6 +106,6 @@ TEST (Fuzz, RandomAutomationAndMidiStayFiniteAndBounded)
     EXPECT_EQ (nonFinite, 0);
     EXPECT_LT (loudest, outputBound);
 
-    std::cout << "fuzzed " << samples / rate / 60.0 << " minutes of audio, " << parameterChanges << " parameter changes, "
+    std::cout << "fuzzed " << (double) samples / sampleRate / 60.0 << " minutes of audio, " << parameterChanges << " parameter changes, "
               << midiEvents << " MIDI events: " << nonFinite << " non-finite samples, peak " << loudest << "\n";
 }

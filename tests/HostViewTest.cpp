@@ -1,37 +1,23 @@
-// Guards what a host sees before it plays a note: the plug-in's identity and
-// properties, its buses, which layouts it takes, and silent output from a
-// freshly prepared instance in either layout.
+// Guards what a host sees before it plays a note: its one program, its buses,
+// which layouts it takes, and silent output from a freshly prepared instance
+// in either layout. (Name, MIDI flags and parameters are checked through the
+// built plug-ins in PluginFormatTest.cpp.)
 #include <gtest/gtest.h>
 
 #include "PluginProcessor.h"
 
-TEST (HostView, IdentityAndProperties)
+TEST (HostView, OneProgramAndOneStereoOutputBusNamedOutput)
 {
     TamborixAudioProcessor processor;
 
-    EXPECT_EQ (processor.getName(), "Tamborix");
-    EXPECT_TRUE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.producesMidi());
-    EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
-    EXPECT_TRUE (processor.hasEditor());
-    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
-    EXPECT_EQ (processor.getBypassParameter(), nullptr);
-
+    // Hosts keep program indices in their sessions: there is one, "Default",
+    // and it can be neither left nor renamed.
     EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "Default");
-    EXPECT_EQ (processor.getProgramName (5), "Default");
-
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default");
-}
-
-TEST (HostView, OneStereoOutputBusNamedOutputAndNoInput)
-{
-    TamborixAudioProcessor processor;
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
 
     EXPECT_EQ (processor.getBusCount (true), 0);
     ASSERT_EQ (processor.getBusCount (false), 1);
@@ -105,13 +91,4 @@ TEST (HostView, PreparedInstanceRendersSilenceInEitherLayoutAndLeavesMidiAlone)
         ASSERT_EQ (midi.getNumEvents(), 1);
         EXPECT_EQ ((*midi.begin()).samplePosition, 10);
     }
-}
-
-TEST (HostView, CreatesAnEditorForItself)
-{
-    TamborixAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-
-    ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getAudioProcessor(), &processor);
 }

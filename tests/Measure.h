@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -74,5 +76,50 @@ namespace Measure
             if (std::abs (s[i]) > threshold)
                 return i;
         return SIZE_MAX;
+    }
+    // Power per FFT bin of s[from, from + 2^order) under a Hann window
+    // (zero-padded past the end); bin k sits at k * sampleRate / 2^order Hz.
+    inline std::vector<double> powerSpectrum (const Signal& s, size_t from, int order)
+    {
+        const auto size = (size_t) 1 << order;
+        std::vector<float> data (2 * size, 0.0f);
+        for (size_t i = 0; i < size && from + i < s.size(); ++i)
+            data[i] = s[from + i] * (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (double) i / (double) size));
+
+        juce::dsp::FFT fft (order);
+        fft.performFrequencyOnlyForwardTransform (data.data(), true);
+
+        std::vector<double> power (size / 2 + 1);
+        for (size_t k = 0; k < power.size(); ++k)
+            power[k] = (double) data[k] * (double) data[k];
+        return power;
+    }
+
+    // The share (0..1) of the spectrum's power in [lowHz, highHz).
+    inline double bandShare (const std::vector<double>& power, double sampleRate, double lowHz, double highHz)
+    {
+        const auto binHz = sampleRate / (2.0 * (double) (power.size() - 1));
+        double inBand = 0.0, total = 0.0;
+        for (size_t k = 0; k < power.size(); ++k)
+        {
+            const auto hz = (double) k * binHz;
+            total += power[k];
+            if (hz >= lowHz && hz < highHz)
+                inBand += power[k];
+        }
+        return total > 0.0 ? inBand / total : 0.0;
+    }
+
+    // The power-weighted mean frequency of the spectrum, in Hz.
+    inline double spectralCentroid (const std::vector<double>& power, double sampleRate)
+    {
+        const auto binHz = sampleRate / (2.0 * (double) (power.size() - 1));
+        double weighted = 0.0, total = 0.0;
+        for (size_t k = 0; k < power.size(); ++k)
+        {
+            weighted += power[k] * (double) k * binHz;
+            total += power[k];
+        }
+        return total > 0.0 ? weighted / total : 0.0;
     }
 } // namespace Measure

@@ -50,3 +50,31 @@ TEST (Measure, FirstAndLastAboveAThreshold)
     EXPECT_EQ (Measure::firstAbove (s, 0.5f), SIZE_MAX);
     EXPECT_EQ (Measure::lastAbove (s, 0.5f), SIZE_MAX);
 }
+
+TEST (Measure, BandSharesAndCentroidOfKnownSines)
+{
+    // One sine puts (nearly) all its power in a band around it, none far away.
+    for (double hz : { 60.0, 1000.0, 9000.0 })
+    {
+        SCOPED_TRACE (hz);
+        const auto power = Measure::powerSpectrum (sine (hz, 48000.0, 8192), 0, 13);
+        EXPECT_GT (Measure::bandShare (power, 48000.0, hz * 0.8, hz * 1.25), 0.999);
+        EXPECT_LT (Measure::bandShare (power, 48000.0, hz * 2.0, 24000.0), 1.0e-4);
+        EXPECT_NEAR (Measure::spectralCentroid (power, 48000.0), hz, hz * 0.02);
+    }
+
+    // Two sines share the power as the squares of their amplitudes: 0.8 and
+    // 0.2 give 16/17 below 1 kHz. The centroid lies between them by power.
+    auto mix = sine (100.0, 48000.0, 16384, 0.8f);
+    const auto high = sine (5000.0, 48000.0, 16384, 0.2f);
+    for (size_t i = 0; i < mix.size(); ++i)
+        mix[i] += high[i];
+    const auto power = Measure::powerSpectrum (mix, 0, 14);
+    EXPECT_NEAR (Measure::bandShare (power, 48000.0, 0.0, 1000.0), 16.0 / 17.0, 0.002);
+    EXPECT_NEAR (Measure::bandShare (power, 48000.0, 1000.0, 24000.0), 1.0 / 17.0, 0.002);
+    EXPECT_NEAR (Measure::spectralCentroid (power, 48000.0), (16.0 * 100.0 + 5000.0) / 17.0, 10.0);
+
+    // Silence has no share anywhere; a window past the end is zero-padded.
+    EXPECT_EQ (Measure::bandShare (Measure::powerSpectrum (Measure::Signal (100, 0.0f), 0, 10), 48000.0, 0.0, 24000.0), 0.0);
+    EXPECT_EQ (Measure::bandShare (Measure::powerSpectrum (mix, mix.size() + 5, 10), 48000.0, 0.0, 24000.0), 0.0);
+}

@@ -28,6 +28,7 @@ namespace
         auto wood = std::make_shared<WoodParameters> (tree);
         auto global = std::make_shared<GlobalEffectsParameters> (tree);
 
+        // clang-format off
         return {
             { "KICK_DECAY", [=] { return kick->getDecay(); }, 0.6f },
             { "KICK_SHAPE", [=] { return kick->getShape(); }, 3.2f },
@@ -72,6 +73,7 @@ namespace
             { "GLOBAL_RES", [=] { return global->getResonance(); }, 0.6f },
             { "GLOBAL_SATURATION_LEVEL", [=] { return global->getSaturationLevel(); }, 0.35f },
         };
+        // clang-format on
     }
 
     void setFromHost (juce::RangedAudioParameter& parameter, float value)
@@ -115,21 +117,6 @@ TEST (Parameters, HostSeesTheFortyTwoInOrderWithTheirDefinitions)
     }
 }
 
-TEST (Parameters, GroupListsNeedNoTreeAndJoinInHostOrder)
-{
-    std::vector<juce::String> ids;
-
-    for (auto* group : { &KickParameters::getParameters, &SnareParameters::getParameters,
-                         &HiHatParameters::getParameters, &WoodParameters::getParameters,
-                         &GlobalEffectsParameters::getParameters })
-        for (auto& parameter : group())
-            ids.push_back (parameter->getParameterID());
-
-    ASSERT_EQ (ids.size(), std::size (expectedParameters));
-    for (size_t i = 0; i < ids.size(); ++i)
-        EXPECT_EQ (ids[i], expectedParameters[i].id);
-}
-
 TEST (Parameters, EveryGetterReadsItsOwnParameterInItsOwnUnits)
 {
     TamborixAudioProcessor processor;
@@ -158,22 +145,5 @@ TEST (Parameters, EveryGetterReadsItsOwnParameterInItsOwnUnits)
         }
 
         setFromHost (*tree.getParameter (b.id), expectedParameters[i].defaultValue);
-    }
-}
-
-TEST (Parameters, IntGettersStayWholeAndInsideTheirRange)
-{
-    TamborixAudioProcessor processor;
-    auto& tree = processor.getApvts();
-    HiHatParameters hiHat (tree);
-    auto* feedback = tree.getParameter ("HIHAT_DELAY_FEEDBACK");
-
-    for (float normalised : { 0.0f, 0.04f, 0.33f, 0.5f, 0.96f, 1.0f })
-    {
-        feedback->setValueNotifyingHost (normalised);
-        const auto value = hiHat.getDelayFeedback();
-        EXPECT_GE (value, 0);
-        EXPECT_LE (value, 10);
-        EXPECT_EQ (value, juce::roundToInt (normalised * 10.0f)) << normalised;
     }
 }

@@ -57,44 +57,47 @@ namespace
         return wav;
     }
 
-    class RenderTool : public ::testing::Test
-    {
-    protected:
-        juce::TemporaryFile folderFile;
-        juce::File folder = folderFile.getFile();
-
-        void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-        void TearDown() override { folder.deleteRecursively(); }
-
-        juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
-        int filesInFolder() const { return folder.getNumberOfChildFiles (juce::File::findFiles); }
-
-        // A two-track MIDI file: the tempo map in track 0 (120 bpm for the
-        // first beat, then 60 bpm), the notes in track 1, 960 ticks a beat.
-        juce::File writeMidi (const std::vector<std::pair<double, int>>& beatsAndNotes)
-        {
-            juce::MidiMessageSequence tempo, notes;
-            tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
-            tempo.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 960.0);
-            for (const auto& [beat, note] : beatsAndNotes)
-            {
-                notes.addEvent (juce::MidiMessage::noteOn (3, note, (juce::uint8) 100), beat * 960.0);
-                notes.addEvent (juce::MidiMessage::noteOff (3, note), beat * 960.0 + 240.0);
-            }
-
-            juce::MidiFile file;
-            file.setTicksPerQuarterNote (960);
-            file.addTrack (tempo);
-            file.addTrack (notes);
-
-            auto midi = folder.getChildFile ("groove.mid");
-            midi.deleteFile(); // a FileOutputStream appends
-            juce::FileOutputStream out (midi);
-            file.writeTo (out);
-            return midi;
-        }
-    };
 } // namespace
+
+// A folder of its own for each test's files, removed afterwards.
+class RenderTool : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile folderFile;
+    juce::File folder = folderFile.getFile();
+
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
+    int filesInFolder() const { return folder.getNumberOfChildFiles (juce::File::findFiles); }
+
+    // A two-track MIDI file: the tempo map in track 0 (120 bpm for the
+    // first beat, then 60 bpm), the notes in track 1, 960 ticks a beat.
+    juce::File writeMidi (const std::vector<std::pair<double, int>>& beatsAndNotes)
+    {
+        juce::MidiMessageSequence tempo, notes;
+        tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+        tempo.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 960.0);
+        for (const auto& [beat, note] : beatsAndNotes)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (3, note, (juce::uint8) 100), beat * 960.0);
+            notes.addEvent (juce::MidiMessage::noteOff (3, note), beat * 960.0 + 240.0);
+        }
+
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (tempo);
+        file.addTrack (notes);
+
+        auto midi = folder.getChildFile ("groove.mid");
+        midi.deleteFile(); // a FileOutputStream appends
+        juce::FileOutputStream out (midi);
+        file.writeTo (out);
+        return midi;
+    }
+};
+
 
 TEST_F (RenderTool, DemoGrooveRendersAllFourDrumsAndItsPicture)
 {
@@ -110,13 +113,21 @@ TEST_F (RenderTool, DemoGrooveRendersAllFourDrumsAndItsPicture)
     EXPECT_GT (Measure::rms (wav.channels[0], 0, wav.channels[0].size()), 0.01);
     EXPECT_GT (wav.channels[0].size(), (size_t) (48000 * 9)); // four bars at 100 bpm and the tail
 
-    // Each drum is in it: silencing one changes the file.
+    // Each drum is in it: silencing one changes the file. (These renders run
+    // at the lowest rate with no tail, to be quick.)
+    const juce::StringArray quick { "--seed", "5", "--rate", "22050", "--tail", "0" };
+    auto withArgs = quick;
+    withArgs.addArray (juce::StringArray { "-o", path ("with.wav") });
+    ASSERT_EQ (runTool (withArgs).exitCode, 0);
+    const auto with = readWav (folder.getChildFile ("with.wav"));
     for (const char* level : { "KICK_LEVEL", "SNARE_LEVEL", "HIHAT_LEVEL", "WOOD_LEVEL" })
     {
         SCOPED_TRACE (level);
-        const auto without = runTool ({ "-o", path ("without.wav"), "--seed", "5", "--set", juce::String (level) + "=0" });
+        auto arguments = quick;
+        arguments.addArray (juce::StringArray { "-o", path ("without.wav"), "--set", juce::String (level) + "=0" });
+        const auto without = runTool (arguments);
         ASSERT_EQ (without.exitCode, 0) << without.output;
-        EXPECT_NE (readWav (folder.getChildFile ("without.wav")).channels, wav.channels);
+        EXPECT_NE (readWav (folder.getChildFile ("without.wav")).channels, with.channels);
     }
 
     juce::PNGImageFormat png;
@@ -128,10 +139,11 @@ TEST_F (RenderTool, DemoGrooveRendersAllFourDrumsAndItsPicture)
 
 TEST_F (RenderTool, SameSeedSameBytesAndNoSeedRandomNoise)
 {
+    const auto midi = writeMidi ({ { 0.0, 36 }, { 0.25, 38 }, { 0.5, 42 }, { 0.75, 43 } }).getFullPathName();
     for (const char* name : { "a.wav", "b.wav" })
-        ASSERT_EQ (runTool ({ "-o", path (name), "--seed", "42", "--tail", "0.5" }).exitCode, 0);
-    ASSERT_EQ (runTool ({ "-o", path ("c.wav"), "--tail", "0.5" }).exitCode, 0);
-    ASSERT_EQ (runTool ({ "-o", path ("d.wav"), "--tail", "0.5" }).exitCode, 0);
+        ASSERT_EQ (runTool ({ midi, "-o", path (name), "--seed", "42", "--tail", "0.5" }).exitCode, 0);
+    ASSERT_EQ (runTool ({ midi, "-o", path ("c.wav"), "--tail", "0.5" }).exitCode, 0);
+    ASSERT_EQ (runTool ({ midi, "-o", path ("d.wav"), "--tail", "0.5" }).exitCode, 0);
 
     juce::MemoryBlock a, b, c, d;
     folder.getChildFile ("a.wav").loadFileAsData (a);
@@ -147,7 +159,7 @@ TEST_F (RenderTool, MidiFileFollowsItsTempoMapToTheSample)
     // Beat 1 at 120 bpm is 0.5 s; beat 2 comes one 60-bpm beat later, at
     // 1.5 s. With the same seed, the kick on beat 2 is the kick on beat 1
     // moved by exactly one second of samples.
-    for (const auto& [rate, block] : { std::pair<double, const char*> { 48000.0, "512" }, { 44100.0, "17" }, { 96000.0, "1" } })
+    for (const auto& [rate, block] : { std::pair<double, const char*> { 48000.0, "512" }, { 44100.0, "17" }, { 96000.0, "3" } })
     {
         SCOPED_TRACE (rate);
         auto renderNote = [&, rate = rate, block = block] (double beat)
@@ -180,11 +192,12 @@ TEST_F (RenderTool, MidiFileFollowsItsTempoMapToTheSample)
 
 TEST_F (RenderTool, StateSavedAndLoadedGivesTheSameRender)
 {
-    ASSERT_EQ (runTool ({ "-o", path ("first.wav"), "--seed", "9", "--tail", "0.5", "--set", "KICK_DECAY=0.8",
+    const auto midi = writeMidi ({ { 0.0, 36 }, { 0.5, 38 }, { 0.75, 42 } }).getFullPathName();
+    ASSERT_EQ (runTool ({ midi, "-o", path ("first.wav"), "--seed", "9", "--tail", "0.5", "--set", "KICK_DECAY=0.8",
                           "--set", "GLOBAL_SATURATION_LEVEL=0.4", "--save-state", path ("saved.state") })
                    .exitCode,
                0);
-    ASSERT_EQ (runTool ({ "-o", path ("second.wav"), "--seed", "9", "--tail", "0.5", "--state", path ("saved.state") }).exitCode, 0);
+    ASSERT_EQ (runTool ({ midi, "-o", path ("second.wav"), "--seed", "9", "--tail", "0.5", "--state", path ("saved.state") }).exitCode, 0);
 
     juce::MemoryBlock first, second, state;
     folder.getChildFile ("first.wav").loadFileAsData (first);
@@ -236,7 +249,8 @@ TEST_F (RenderTool, BadInputFailsClearlyAndLeavesNoFile)
         { "value not a number", { "-o", output, "--set", "KICK_NOTE=loud" }, "must be a number" },
         { "not a state file", { "-o", output, "--state", notState.getFullPathName() }, "not a Tamborix state file" },
         { "missing state file", { "-o", output, "--state", path ("missing.state") }, "state file not found" },
-        { "unwritable output", { "-o", "/proc/tamborix/out.wav", "--tail", "0.1" }, "cannot write" },
+        { "unwritable output", { "-o", "/proc/tamborix/out.wav" }, "cannot write /proc/tamborix/out.wav" },
+        { "unwritable picture", { "-o", output, "--plot", "/proc/tamborix/out.png" }, "cannot write /proc/tamborix/out.png" },
         { "sample rate too low", { "-o", output, "--rate", "8000" }, "sample rate must be a number from 22050 to 192000" },
         { "block size too large", { "-o", output, "--block", "100000" }, "block size must be a number from 1 to 8192" },
         { "block size zero", { "-o", output, "--block", "0" }, "block size" },

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+void createWindowManagerAtoms(); // called from TestMain.cpp
+
 void createWindowManagerAtoms()
 {
     if (std::getenv ("DISPLAY") == nullptr)

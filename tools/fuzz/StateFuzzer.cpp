@@ -12,6 +12,9 @@ namespace
     std::ostringstream quiet; // FMSignal's trace lines
 }
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 // JUCE is set up once and never shut down: the fuzzer leaves through exit(),
 // after JUCE's own statics are gone.
 extern "C" int LLVMFuzzerInitialize (int*, char***)

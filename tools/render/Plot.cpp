@@ -140,7 +140,7 @@ namespace Plot
             {
                 if (! event.message.isNoteOn() || event.message.getNoteNumber() != style.note)
                     continue;
-                const auto x = (float) wave.getX() + (float) (event.sample / sampleRate / seconds) * (float) wave.getWidth();
+                const auto x = (float) wave.getX() + (float) ((double) event.sample / sampleRate / seconds) * (float) wave.getWidth();
                 const auto mark = 3.0f + 8.0f * event.message.getFloatVelocity();
                 g.setColour (style.colour);
                 g.fillRect (x - 1.0f, (float) y + ((float) laneHeight - mark) / 2.0f, 3.0f, mark);

@@ -51,6 +51,12 @@ namespace
             return 0;
         }
 
+        // Every file the render will write goes to a folder that can take
+        // it, or nothing is rendered.
+        for (const auto& file : { job.outputFile, job.plotFile, job.stateToSave })
+            if (file != juce::File() && ! (file.getParentDirectory().isDirectory() && file.getParentDirectory().hasWriteAccess()))
+                return fail ("cannot write " + file.getFullPathName() + ": its folder does not exist or is not writable");
+
         std::vector<TimedEvent> events;
         if (job.midiFile == juce::File())
             events = Midi::demoGroove (job.sampleRate);
