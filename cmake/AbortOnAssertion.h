@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define JUCE_LOG_CURRENT_ASSERTION                                                        \
-    {                                                                                     \
+#define JUCE_LOG_CURRENT_ASSERTION                                                      \
+    {                                                                                   \
         std::fprintf (stderr, "JUCE Assertion failure in %s:%d\n", __FILE__, __LINE__); \
-        std::fflush (stderr);                                                             \
-        std::abort();                                                                     \
+        std::fflush (stderr);                                                           \
+        std::abort();                                                                   \
     }

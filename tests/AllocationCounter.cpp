@@ -35,11 +35,18 @@ void operator delete (void* p, std::size_t) noexcept;
 void operator delete[] (void* p, std::size_t) noexcept;
 #endif
 
-void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
-ScopedAllocationCounter::ScopedAllocationCounter() : start (allocations) { ++counters; }
+ScopedAllocationCounter::ScopedAllocationCounter()
+    : start (allocations)
+{
+    ++counters;
+}
 ScopedAllocationCounter::~ScopedAllocationCounter() { --counters; }
 std::size_t ScopedAllocationCounter::count() const { return allocations - start; }

@@ -115,7 +115,10 @@ TEST (DrumVoices, KickAndSnareInOneBlockBothSound)
 
     auto without = [&] (const char* levelId)
     {
-        return renderNotes (both, settle + 24000, [levelId] (TamborixAudioProcessor& p) { setParameter (p, levelId, 0.0f); });
+        return renderNotes (both, settle + 24000, [levelId] (TamborixAudioProcessor& p)
+                            {
+                                setParameter (p, levelId, 0.0f);
+                            });
     };
 
     const auto noKick = without ("KICK_LEVEL"), noSnare = without ("SNARE_LEVEL");
@@ -175,7 +178,10 @@ TEST (DrumVoices, VelocityScalesTheDrumsButNotTheWoodBlock)
     auto level = [] (int note, float velocity)
     {
         const auto out = renderNotes ({ noteOn (settle, note, velocity) }, settle + 9600,
-                                      [] (TamborixAudioProcessor& p) { setParameter (p, "HIHAT_NOISE", 0.05f); });
+                                      [] (TamborixAudioProcessor& p)
+                                      {
+                                          setParameter (p, "HIHAT_NOISE", 0.05f);
+                                      });
         return Measure::rms (out[0], settle, settle + 4800);
     };
 
@@ -203,11 +209,31 @@ TEST (DrumVoices, SnareReverbAndHiHatEchoRingOnAfterTheHitAndUnderTheNext)
 
     const Case cases[] = {
         { "snare reverb", 38,
-          [] (TamborixAudioProcessor& p) { setParameter (p, "SNARE_DECAY", 0.05f); setParameter (p, "SNARE_REVERB", 0.6f); setParameter (p, "SNARE_REVERB_SIZE", 0.9f); setParameter (p, "SNARE_GATE_THRESHOLD", -50.0f); },
-          [] (TamborixAudioProcessor& p) { setParameter (p, "SNARE_DECAY", 0.05f); setParameter (p, "SNARE_REVERB", 0.0f); setParameter (p, "SNARE_GATE_THRESHOLD", -50.0f); } },
+          [] (TamborixAudioProcessor& p)
+          {
+              setParameter (p, "SNARE_DECAY", 0.05f);
+              setParameter (p, "SNARE_REVERB", 0.6f);
+              setParameter (p, "SNARE_REVERB_SIZE", 0.9f);
+              setParameter (p, "SNARE_GATE_THRESHOLD", -50.0f);
+          },
+          [] (TamborixAudioProcessor& p)
+          {
+              setParameter (p, "SNARE_DECAY", 0.05f);
+              setParameter (p, "SNARE_REVERB", 0.0f);
+              setParameter (p, "SNARE_GATE_THRESHOLD", -50.0f);
+          } },
         { "hi-hat echo", 42,
-          [] (TamborixAudioProcessor& p) { setParameter (p, "HIHAT_DECAY", 0.05f); setParameter (p, "HIHAT_DELAY", 0.15f); setParameter (p, "HIHAT_DELAY_LEVEL", 0.5f); setParameter (p, "HIHAT_DELAY_FEEDBACK", 3.0f); },
-          [] (TamborixAudioProcessor& p) { setParameter (p, "HIHAT_DECAY", 0.05f); } },
+          [] (TamborixAudioProcessor& p)
+          {
+              setParameter (p, "HIHAT_DECAY", 0.05f);
+              setParameter (p, "HIHAT_DELAY", 0.15f);
+              setParameter (p, "HIHAT_DELAY_LEVEL", 0.5f);
+              setParameter (p, "HIHAT_DELAY_FEEDBACK", 3.0f);
+          },
+          [] (TamborixAudioProcessor& p)
+          {
+              setParameter (p, "HIHAT_DECAY", 0.05f);
+          } },
     };
 
     const int second = settle + 19200; // the next hit, 0.4 s after the first
@@ -241,7 +267,8 @@ TEST (DrumVoices, NewWoodBlockHitCutsThePreviousReverbTail)
                                       setParameter (p, "WOOD_DECAY", 0.05f);
                                       setParameter (p, "WOOD_REVERB", 1.0f);
                                       setParameter (p, "WOOD_REVERB_SIZE", 0.95f);
-                                      setParameter (p, "WOOD_SHAPE", 5.0f); // a new hit starts near silence
+                                      // a new hit starts near silence
+                                      setParameter (p, "WOOD_SHAPE", 5.0f);
                                   });
 
     const auto tailBefore = Measure::rms (out[0], (size_t) second - 480, (size_t) second);
@@ -255,7 +282,10 @@ TEST (DrumVoices, AnotherNoteLeavesKickSnareAndHiHatRingingAndReleasesTheWoodBlo
     for (const auto& drum : drums)
     {
         SCOPED_TRACE (drum.name);
-        auto noReverb = [] (TamborixAudioProcessor& p) { setParameter (p, "WOOD_REVERB", 0.0f); };
+        auto noReverb = [] (TamborixAudioProcessor& p)
+        {
+            setParameter (p, "WOOD_REVERB", 0.0f);
+        };
         const auto alone = renderNotes ({ noteOn (settle, drum.note) }, settle + 24000, noReverb);
         const auto interrupted = renderNotes ({ noteOn (settle, drum.note), noteOn (settle + 1000, 60) }, settle + 24000, noReverb);
 

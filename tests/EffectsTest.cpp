@@ -136,7 +136,7 @@ TEST (Delay, EchoesCrossBlockBoundariesAndStagesKeepTheirContentWhenIdle)
     run (second, impulse (50, 10), 512);
     second.setFeedback (2);
     const auto out = run (second, Signal (300, 0.0f), 512);
-    EXPECT_NEAR (out[60], 0.5f, 1.0e-6f);  // stage 0's echo of the earlier impulse
+    EXPECT_NEAR (out[60], 0.5f, 1.0e-6f);    // stage 0's echo of the earlier impulse
     EXPECT_NEAR (out[160], 0.125f, 1.0e-6f); // and stage 1's echo of that
 }
 
@@ -179,7 +179,7 @@ TEST (Saturator, NewLevelArrivesOverAbout50Milliseconds)
     saturator.setSaturationLevel (1.0f);
     const auto out = run (saturator, Signal (4800, 2.0f), 256);
 
-    EXPECT_GT (out[0], 1.95f);                      // still almost dry at the block boundary
+    EXPECT_GT (out[0], 1.95f);            // still almost dry at the block boundary
     EXPECT_GT (out[1200], 0.964f + 0.1f); // half way through the ramp to tanh(2) = 0.964
     EXPECT_LT (out[1200], 1.9f);
     EXPECT_NEAR (out[2500], 0.96402758f, 1.0e-5f); // arrived after 0.05 s

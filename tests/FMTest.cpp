@@ -14,7 +14,10 @@ namespace
     // Collects what the code under test writes to std::cout.
     struct CoutCapture
     {
-        CoutCapture() : previous (std::cout.rdbuf (captured.rdbuf())) {}
+        CoutCapture()
+            : previous (std::cout.rdbuf (captured.rdbuf()))
+        {
+        }
         ~CoutCapture() { std::cout.rdbuf (previous); }
 
         std::vector<std::string> lines() const

@@ -31,7 +31,10 @@ namespace
         const auto channel = random.nextInt ({ 1, 17 });
         const auto choice = random.nextInt (10);
         const auto note = random.nextBool() ? random.nextInt (128) : 36 + random.nextInt (8); // often near the drums
-        const auto seven = [&] { return (juce::uint8) random.nextInt (128); };
+        const auto seven = [&]
+        {
+            return (juce::uint8) random.nextInt (128);
+        };
 
         if (choice < 5)
             return juce::MidiMessage::noteOn (channel, note, seven());

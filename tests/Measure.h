@@ -36,7 +36,10 @@ namespace Measure
 
     inline bool allFinite (const Signal& s)
     {
-        return std::all_of (s.begin(), s.end(), [] (float x) { return std::isfinite (x); });
+        return std::all_of (s.begin(), s.end(), [] (float x)
+                            {
+                                return std::isfinite (x);
+                            });
     }
 
     // Sample positions where the signal changes sign (from negative to

@@ -45,9 +45,19 @@ namespace
     // Hits of all four drums, some within a few samples of each other (and
     // of the irregular renders' block boundaries, as at 97).
     const std::vector<Event> busyEvents {
-        noteOn (90, 42), noteOn (100, 36), noteOn (105, 38, 0.7f), noteOn (131, 42, 0.5f), noteOn (2000, 43),
-        noteOn (2003, 42, 0.9f, 10), noteOn (4800, 36, 0.3f), noteOn (4801, 36, 1.0f), noteOn (9000, 38),
-        noteOn (9031, 43), noteOn (9032, 42), noteOn (15000, 36), noteOn (15010, 38),
+        noteOn (90, 42),
+        noteOn (100, 36),
+        noteOn (105, 38, 0.7f),
+        noteOn (131, 42, 0.5f),
+        noteOn (2000, 43),
+        noteOn (2003, 42, 0.9f, 10),
+        noteOn (4800, 36, 0.3f),
+        noteOn (4801, 36, 1.0f),
+        noteOn (9000, 38),
+        noteOn (9031, 43),
+        noteOn (9032, 42),
+        noteOn (15000, 36),
+        noteOn (15010, 38),
     };
 } // namespace
 
@@ -143,8 +153,7 @@ TEST (Reliability, PreparingAgainAtAnyRateBlockSizeAndLayoutKeepsPlayingInTune)
         int block;
         int channels;
     };
-    const Step steps[] = { { 44100.0, 512, 2 }, { 192000.0, 8192, 1 }, { 22050.0, 1, 2 }, { 96000.0, 333, 2 },
-                           { 48000.0, 64, 1 }, { 88200.0, 4096, 2 }, { 22050.0, 8192, 1 }, { 48000.0, 17, 2 } };
+    const Step steps[] = { { 44100.0, 512, 2 }, { 192000.0, 8192, 1 }, { 22050.0, 1, 2 }, { 96000.0, 333, 2 }, { 48000.0, 64, 1 }, { 88200.0, 4096, 2 }, { 22050.0, 8192, 1 }, { 48000.0, 17, 2 } };
 
     for (const auto& step : steps)
     {

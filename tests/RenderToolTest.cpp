@@ -98,7 +98,6 @@ protected:
     }
 };
 
-
 TEST_F (RenderTool, DemoGrooveRendersAllFourDrumsAndItsPicture)
 {
     const auto run = runTool ({ "-o", path ("demo.wav"), "--plot", path ("demo.png"), "--seed", "5" });

@@ -8,9 +8,9 @@ void createWindowManagerAtoms();
 // JUCE needs its message manager for parameters, editors and plug-in hosting.
 int main (int argc, char** argv)
 {
-   #if TAMBORIX_TEST_WINDOWS
+#if TAMBORIX_TEST_WINDOWS
     createWindowManagerAtoms(); // before JUCE opens the display
-   #endif
+#endif
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

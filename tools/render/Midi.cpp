@@ -23,7 +23,9 @@ namespace Midi
                     events.push_back ({ static_cast<juce::int64> (std::llround (holder->message.getTimeStamp() * sampleRate)), holder->message });
 
         std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
-                          { return a.sample < b.sample; });
+                          {
+                              return a.sample < b.sample;
+                          });
         return events;
     }
 
@@ -61,7 +63,9 @@ namespace Midi
                 }
 
         std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
-                          { return a.sample < b.sample; });
+                          {
+                              return a.sample < b.sample;
+                          });
         return events;
     }
 } // namespace Midi

@@ -55,7 +55,9 @@ namespace
             }
 
             const auto y = [&] (float v)
-            { return (float) area.getCentreY() - juce::jlimit (-1.0f, 1.0f, v) * (float) area.getHeight() * 0.5f; };
+            {
+                return (float) area.getCentreY() - juce::jlimit (-1.0f, 1.0f, v) * (float) area.getHeight() * 0.5f;
+            };
             g.drawVerticalLine (area.getX() + x, y (high), y (low) + 1.0f);
         }
     }

@@ -76,7 +76,9 @@ namespace
         const auto lastEvent = events.empty() ? 0.0 : (double) events.back().sample / job.sampleRate;
         ProgressBar progress (! job.quiet && lastEvent + job.tailSeconds > 10.0);
         const auto audio = Renderer::render (*processor, events, job, [&] (double f)
-                                             { progress (f); });
+                                             {
+                                                 progress (f);
+                                             });
 
         for (int channel = 0; channel < audio.getNumChannels(); ++channel)
             for (int i = 0; i < audio.getNumSamples(); ++i)
