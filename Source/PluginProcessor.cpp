@@ -41,15 +41,6 @@ namespace
                 param->setAttribute ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()));
         }
     }
-
-    // Prepares the synthesiser's voices of the drum's own class; others are skipped.
-    template <typename Voice>
-    void prepareVoices (juce::Synthesiser& synth, double sampleRate, int samplesPerBlock, int numOutputChannels)
-    {
-        for (int i = 0; i < synth.getNumVoices(); ++i)
-            if (auto* voice = dynamic_cast<Voice*> (synth.getVoice (i)))
-                voice->prepareToPlay (sampleRate, samplesPerBlock, numOutputChannels);
-    }
 } // namespace
 
 TamborixAudioProcessor::TamborixAudioProcessor()
@@ -75,6 +66,9 @@ TamborixAudioProcessor::TamborixAudioProcessor()
     hiHatSynth.addVoice (new HiHat (globalEffects, hiHatParameters, 0));
     woodSynth.addSound (new SynthSound());
     woodSynth.addVoice (new Wood (woodParameters, 0));
+
+    voices = { dynamic_cast<DrumVoice*> (kickSynth.getVoice (0)), dynamic_cast<DrumVoice*> (snareSynth.getVoice (0)),
+               dynamic_cast<DrumVoice*> (hiHatSynth.getVoice (0)), dynamic_cast<DrumVoice*> (woodSynth.getVoice (0)) };
 }
 
 TamborixAudioProcessor::~TamborixAudioProcessor() = default;
@@ -114,10 +108,8 @@ void TamborixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
         synth->setCurrentPlaybackSampleRate (sampleRate);
 
-    prepareVoices<Kick> (kickSynth, sampleRate, preparedBlockSize, preparedChannels);
-    prepareVoices<Snare> (snareSynth, sampleRate, preparedBlockSize, preparedChannels);
-    prepareVoices<HiHat> (hiHatSynth, sampleRate, preparedBlockSize, preparedChannels);
-    prepareVoices<Wood> (woodSynth, sampleRate, preparedBlockSize, preparedChannels);
+    for (auto* voice : voices)
+        voice->prepareToPlay (sampleRate, preparedBlockSize, preparedChannels);
 }
 
 void TamborixAudioProcessor::releaseResources() {}
@@ -163,11 +155,42 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
 void TamborixAudioProcessor::renderSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // While no voice renders, the drums add nothing to the cleared buffer.
+    const auto voiceRunsBefore = countVoiceChainRuns();
+
     for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
         synth->renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
 
     juce::dsp::AudioBlock<float> block (buffer);
-    globalEffects.process (juce::dsp::ProcessContextReplacing<float> (block));
+    globalEffects.process (juce::dsp::ProcessContextReplacing<float> (block), countVoiceChainRuns() == voiceRunsBefore);
+}
+
+juce::uint64 TamborixAudioProcessor::countVoiceChainRuns() const noexcept
+{
+    juce::uint64 runs = 0;
+    for (const auto* voice : voices)
+        runs += voice->getChainRuns();
+    return runs;
+}
+
+TamborixAudioProcessor::Activity TamborixAudioProcessor::getActivity() const
+{
+    Activity activity;
+    activity.chainRuns = countVoiceChainRuns() + globalEffects.getChainRuns();
+    for (size_t i = 0; i < voices.size(); ++i)
+    {
+        activity.voicesActive[i] = voices[i]->isVoiceActive();
+        activity.voicesAwake[i] = voices[i]->isAwake();
+    }
+    activity.globalEffectsAwake = globalEffects.isAwake();
+    return activity;
+}
+
+void TamborixAudioProcessor::setSleepEnabled (bool shouldSleep)
+{
+    for (auto* voice : voices)
+        voice->setSleepEnabled (shouldSleep);
+    globalEffects.setSleepEnabled (shouldSleep);
 }
 
 double TamborixAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -64,6 +64,23 @@ public:
     void triggerHiHat (float velocity);
     void triggerWood (float velocity);
 
+    // What has run so far, for tests and the benchmark (audio thread, or
+    // while no block renders): how many stretches of audio the drums' chains
+    // and the global chain have processed, and which of them are awake. Only
+    // awake stages cost anything.
+    struct Activity
+    {
+        juce::uint64 chainRuns = 0;
+        std::array<bool, 4> voicesActive {}; // as the synthesisers see them, kick to wood block
+        std::array<bool, 4> voicesAwake {};
+        bool globalEffectsAwake = false;
+    };
+    Activity getActivity() const;
+
+    // Tests compare renders with sleep against renders without (on by
+    // default). Call before rendering.
+    void setSleepEnabled (bool shouldSleep);
+
     // The fixed MIDI notes that play the drums, on any channel.
     static constexpr int kickNote = 36;
     static constexpr int snareNote = 38;
@@ -74,6 +91,10 @@ private:
     // Renders one block no larger than the prepared spec: the four drums,
     // then the global effects over their sum.
     void renderSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    juce::uint64 countVoiceChainRuns() const noexcept;
+
+    // The one voice of each synthesiser, kick to wood block.
+    std::array<DrumVoice*, 4> voices {};
 
     juce::AudioProcessorValueTreeState apvts;
     juce::Synthesiser kickSynth;

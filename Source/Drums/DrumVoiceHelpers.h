@@ -5,8 +5,8 @@
 
 #include "Util/DrumOscillator.h"
 
-// Steps every drum voice shares: the octave rule, the scratch buffer each
-// voice renders into, and adding the result into the host's buffer.
+// Settings the drum voices share: the octave rule, the start of a hit, and
+// the stages their chains have in common.
 namespace DrumVoiceHelpers
 {
     // 1 doubles and -1 halves; beyond that the step is linear (3 gives x6).
@@ -78,29 +78,5 @@ namespace DrumVoiceHelpers
         parameters.width = 0.2f;
         parameters.freezeMode = 0.0f;
         return parameters;
-    }
-
-    // Called from prepareToPlay, so that rendering never allocates.
-    inline void reserve (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
-    {
-        buffer.setSize (juce::jmax (1, numChannels), juce::jmax (1, numSamples), false, false, true);
-    }
-
-    // Sizes the voice's scratch buffer for this stretch (within what
-    // reserve made room for) and returns it cleared, as a block.
-    inline juce::dsp::AudioBlock<float> startRender (juce::AudioBuffer<float>& renderBuffer, const juce::AudioBuffer<float>& output, int numSamples)
-    {
-        renderBuffer.setSize (output.getNumChannels(), numSamples, false, false, true);
-        renderBuffer.clear();
-
-        juce::dsp::AudioBlock<float> block (renderBuffer);
-        block.clear();
-        return block;
-    }
-
-    inline void addInto (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& renderBuffer, int startSample, int numSamples)
-    {
-        for (int channel = 0; channel < output.getNumChannels(); ++channel)
-            output.addFrom (channel, startSample, renderBuffer, channel, 0, numSamples, 1.0f);
     }
 } // namespace DrumVoiceHelpers

@@ -2,8 +2,6 @@
 
 namespace
 {
-    using ParameterHelpers::read;
-    using ParameterHelpers::readInt;
 
     // clang-format off
     const ParameterHelpers::Row hiHatRows[] = {
@@ -18,21 +16,40 @@ namespace
         { "HIHAT_DELAY_FEEDBACK", "HiHat Delay Feedback", true,  0.0f,  10.0f, 1.0f,  1.0f, 1.0f },
     };
     // clang-format on
+
+    // Positions in the rows above.
+    enum class HiHatParameter : size_t
+    {
+        decay,
+        level,
+        shape,
+        drive,
+        noise,
+        delay,
+        delayLevel,
+        delayFeedback,
+    };
 } // namespace
+
+HiHatParameters::HiHatParameters (juce::AudioProcessorValueTreeState& parameterTree)
+    : values (parameterTree, hiHatRows)
+{
+}
 
 ParameterHelpers::ParameterList HiHatParameters::getParameters() { return ParameterHelpers::makeParameters (hiHatRows); }
 
-float HiHatParameters::getDecay() const { return read (tree, "HIHAT_DECAY"); }
-float HiHatParameters::getLevel() const { return read (tree, "HIHAT_LEVEL"); }
-float HiHatParameters::getShape() const { return read (tree, "HIHAT_SHAPE"); }
-float HiHatParameters::getDrive() const { return read (tree, "HIHAT_DRIVE"); }
-float HiHatParameters::getNoiseLevel() const { return read (tree, "HIHAT_NOISE"); }
-float HiHatParameters::getDelay() const { return read (tree, "HIHAT_DELAY"); }
-float HiHatParameters::getDelayLevel() const { return read (tree, "HIHAT_DELAY_LEVEL"); }
-int HiHatParameters::getDelayFeedback() const { return readInt (tree, "HIHAT_DELAY_FEEDBACK"); }
+float HiHatParameters::getDecay() const { return values[HiHatParameter::decay]; }
+float HiHatParameters::getLevel() const { return values[HiHatParameter::level]; }
+float HiHatParameters::getShape() const { return values[HiHatParameter::shape]; }
+float HiHatParameters::getDrive() const { return values[HiHatParameter::drive]; }
+float HiHatParameters::getNoiseLevel() const { return values[HiHatParameter::noise]; }
+float HiHatParameters::getDelay() const { return values[HiHatParameter::delay]; }
+float HiHatParameters::getDelayLevel() const { return values[HiHatParameter::delayLevel]; }
+int HiHatParameters::getDelayFeedback() const { return values.getInt (HiHatParameter::delayFeedback); }
 
 HiHat::HiHat (GlobalEffects&, HiHatParameters& hiHatParameters, int octaveStep)
-    : toneOperator (new FMOperator (1.0f, 1.0f, Noise))
+    : DrumVoice (midiNote, 1.0) // the echo's longest delay
+    , toneOperator (new FMOperator (1.0f, 1.0f, Noise))
     , impactOperator (new FMOperator (1.0f, 0.0f, Noise))
     , oscillator (toneOperator, impactOperator)
     , parameters (hiHatParameters)
@@ -42,11 +59,10 @@ HiHat::HiHat (GlobalEffects&, HiHatParameters& hiHatParameters, int octaveStep)
 
 HiHat::~HiHat() = default;
 
-void HiHat::prepareToPlay (double newSampleRate, int samplesPerBlock, int numOutputChannels)
+void HiHat::prepareStages (const juce::dsp::ProcessSpec& spec)
 {
-    juce::dsp::ProcessSpec spec { newSampleRate, static_cast<juce::uint32> (samplesPerBlock), static_cast<juce::uint32> (numOutputChannels) };
-
-    oscillator.prepare (spec);
+    auto oscillatorSpec = spec;
+    oscillator.prepare (oscillatorSpec);
     oscillator.setDecay (parameters.getDecay());
 
     gain.prepare (spec);
@@ -55,28 +71,27 @@ void HiHat::prepareToPlay (double newSampleRate, int samplesPerBlock, int numOut
     DrumVoiceHelpers::prepareFilter (filter, spec, juce::dsp::LadderFilterMode::HPF24, 500.0f);
     DrumVoiceHelpers::prepareLimiter (limiter, spec);
 
-    delay.prepare (spec);
-    sampleRate = static_cast<float> (newSampleRate);
-
-    DrumVoiceHelpers::reserve (renderBuffer, numOutputChannels, samplesPerBlock);
-    isPrepared = true;
+    auto delaySpec = spec;
+    delay.prepare (delaySpec);
+    sampleRate = static_cast<float> (spec.sampleRate);
 }
 
-void HiHat::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+void HiHat::resetStages()
 {
-    if (midiNoteNumber != midiNote)
-        return;
+    filter.reset();
+    gain.reset();
+    delay.reset();
+    limiter.reset();
+}
 
+void HiHat::startDrum (float velocity)
+{
     DrumVoiceHelpers::startDrum (oscillator, DrumVoiceHelpers::noteFrequency (midiNote, octave), velocity);
 }
 
-void HiHat::stopNote (float, bool allowTailOff)
-{
-    oscillator.noteOff();
+void HiHat::releaseDrum() { oscillator.noteOff(); }
 
-    if (! allowTailOff)
-        clearCurrentNote();
-}
+bool HiHat::drumHasEnded() const noexcept { return oscillator.hasEnded(); }
 
 void HiHat::setUpParameters()
 {
@@ -90,21 +105,11 @@ void HiHat::setUpParameters()
     delay.setFeedback (parameters.getDelayFeedback());
 }
 
-void HiHat::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+void HiHat::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    if (! isVoiceActive())
-        return;
-
-    jassert (isPrepared);
-    setUpParameters();
-
-    auto block = DrumVoiceHelpers::startRender (renderBuffer, outputBuffer, numSamples);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
     oscillator.process (context);
     filter.process (context);
     delay.process (context);
     gain.process (context);
     limiter.process (context);
-
-    DrumVoiceHelpers::addInto (outputBuffer, renderBuffer, startSample, numSamples);
 }

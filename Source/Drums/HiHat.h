@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Drums/DrumVoice.h"
 #include "Drums/DrumVoiceHelpers.h"
 #include "Util/Delay.h"
 #include "Util/DrumOscillator.h"
@@ -12,10 +13,7 @@
 class HiHatParameters
 {
 public:
-    explicit HiHatParameters (juce::AudioProcessorValueTreeState& parameterTree)
-        : tree (parameterTree)
-    {
-    }
+    explicit HiHatParameters (juce::AudioProcessorValueTreeState& parameterTree);
 
     static ParameterHelpers::ParameterList getParameters();
 
@@ -29,43 +27,35 @@ public:
     int getDelayFeedback() const; // echo stages, 0..10
 
 private:
-    juce::AudioProcessorValueTreeState& tree;
+    ParameterHelpers::Values<8> values;
 };
 
 // The hi-hat's voice: answers MIDI note 42 only. White noise under a decaying
 // envelope, through a driven 24 dB/octave high-pass at 500 Hz, its own echo,
 // the level and a limiter, added into the output. The echoes ring on under
 // the next hit. Its pitch is fixed; noise has none to hear.
-class HiHat : public juce::SynthesiserVoice
+class HiHat : public DrumVoice
 {
 public:
     // globalEffects is accepted and not kept: the hi-hat's echo is its own.
     HiHat (GlobalEffects& globalEffects, HiHatParameters& parameters, int octave);
     ~HiHat() override;
 
-    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
-    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
-    void stopNote (float velocity, bool allowTailOff) override;
-    void pitchWheelMoved (int) override {}
-    void controllerMoved (int, int) override {}
-    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
-    using juce::SynthesiserVoice::renderNextBlock;
-
-    // Audio thread, from the processor's prepareToPlay. Sizes every buffer
-    // for samplesPerBlock and numOutputChannels.
-    void prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels);
-
-    // Copies the current hi-hat parameters into the sources and processors.
-    void setUpParameters();
+    void setUpParameters() override;
 
     static constexpr int midiNote = 42;
 
 private:
-    bool isPrepared = false;
+    void prepareStages (const juce::dsp::ProcessSpec& spec) override;
+    void resetStages() override;
+    void startDrum (float velocity) override;
+    void releaseDrum() override;
+    bool drumHasEnded() const noexcept override;
+    void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept override;
+
     FMOperator* toneOperator;   // owned by oscillator
     FMOperator* impactOperator; // owned by oscillator; silent
     DrumOscillator oscillator;
-    juce::AudioBuffer<float> renderBuffer;
     juce::dsp::Gain<float> gain;
     juce::dsp::LadderFilter<float> filter;
     juce::dsp::Limiter<float> limiter;

@@ -2,8 +2,6 @@
 
 namespace
 {
-    using ParameterHelpers::read;
-    using ParameterHelpers::readInt;
 
     // clang-format off
     const ParameterHelpers::Row kickRows[] = {
@@ -18,21 +16,40 @@ namespace
         { "KICK_FM",     "Kick FM",     false, 0.0f,    1.0f,  0.001f,   0.25f, 0.5f },
     };
     // clang-format on
+
+    // Positions in the rows above.
+    enum class KickParameter : size_t
+    {
+        decay,
+        shape,
+        level,
+        drive,
+        noise,
+        note,
+        impact,
+        fm,
+    };
 } // namespace
+
+KickParameters::KickParameters (juce::AudioProcessorValueTreeState& parameterTree)
+    : values (parameterTree, kickRows)
+{
+}
 
 ParameterHelpers::ParameterList KickParameters::getParameters() { return ParameterHelpers::makeParameters (kickRows); }
 
-float KickParameters::getDecay() const { return read (tree, "KICK_DECAY"); }
-float KickParameters::getShape() const { return read (tree, "KICK_SHAPE"); }
-float KickParameters::getLevel() const { return read (tree, "KICK_LEVEL"); }
-float KickParameters::getDrive() const { return read (tree, "KICK_DRIVE"); }
-float KickParameters::getNoiseLevel() const { return read (tree, "KICK_NOISE"); }
-int KickParameters::getNote() const { return readInt (tree, "KICK_NOTE"); }
-float KickParameters::getImpact() const { return read (tree, "KICK_IMPACT"); }
-float KickParameters::getFMAmount() const { return read (tree, "KICK_FM"); }
+float KickParameters::getDecay() const { return values[KickParameter::decay]; }
+float KickParameters::getShape() const { return values[KickParameter::shape]; }
+float KickParameters::getLevel() const { return values[KickParameter::level]; }
+float KickParameters::getDrive() const { return values[KickParameter::drive]; }
+float KickParameters::getNoiseLevel() const { return values[KickParameter::noise]; }
+int KickParameters::getNote() const { return values.getInt (KickParameter::note); }
+float KickParameters::getImpact() const { return values[KickParameter::impact]; }
+float KickParameters::getFMAmount() const { return values[KickParameter::fm]; }
 
 Kick::Kick (KickParameters& kickParameters, int octaveStep)
-    : toneOperator (new FMOperator (1.0f, 1.0f, Sine))
+    : DrumVoice (midiNote, 0.0)
+    , toneOperator (new FMOperator (1.0f, 1.0f, Sine))
     , impactOperator (new FMOperator (1.0f, 1.0f, Noise))
     , oscillator (toneOperator, impactOperator)
     , parameters (kickParameters)
@@ -46,11 +63,10 @@ Kick::Kick (KickParameters& kickParameters, int octaveStep)
 
 Kick::~Kick() = default;
 
-void Kick::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels)
+void Kick::prepareStages (const juce::dsp::ProcessSpec& spec)
 {
-    juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (samplesPerBlock), static_cast<juce::uint32> (numOutputChannels) };
-
-    oscillator.prepare (spec);
+    auto oscillatorSpec = spec;
+    oscillator.prepare (oscillatorSpec);
     oscillator.setDecay (parameters.getDecay());
 
     gain.prepare (spec);
@@ -59,26 +75,24 @@ void Kick::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputC
     DrumVoiceHelpers::prepareFilter (filter, spec, juce::dsp::LadderFilterMode::LPF24, 500.0f);
     DrumVoiceHelpers::prepareCompressor (compressor, spec);
     DrumVoiceHelpers::prepareLimiter (limiter, spec);
-
-    DrumVoiceHelpers::reserve (renderBuffer, numOutputChannels, samplesPerBlock);
-    isPrepared = true;
 }
 
-void Kick::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+void Kick::resetStages()
 {
-    if (midiNoteNumber != midiNote)
-        return;
+    filter.reset();
+    gain.reset();
+    compressor.reset();
+    limiter.reset();
+}
 
+void Kick::startDrum (float velocity)
+{
     DrumVoiceHelpers::startDrum (oscillator, DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave), velocity);
 }
 
-void Kick::stopNote (float, bool allowTailOff)
-{
-    oscillator.noteOff();
+void Kick::releaseDrum() { oscillator.noteOff(); }
 
-    if (! allowTailOff)
-        clearCurrentNote();
-}
+bool Kick::drumHasEnded() const noexcept { return oscillator.hasEnded(); }
 
 void Kick::setUpParameters()
 {
@@ -92,21 +106,11 @@ void Kick::setUpParameters()
     oscillator.setImpactDecay (parameters.getDecay() * 0.33f);
 }
 
-void Kick::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+void Kick::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    if (! isVoiceActive())
-        return;
-
-    jassert (isPrepared);
-    setUpParameters();
-
-    auto block = DrumVoiceHelpers::startRender (renderBuffer, outputBuffer, numSamples);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
     oscillator.process (context);
     filter.process (context);
     gain.process (context);
     compressor.process (context);
     limiter.process (context);
-
-    DrumVoiceHelpers::addInto (outputBuffer, renderBuffer, startSample, numSamples);
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Drums/DrumVoice.h"
 #include "Drums/DrumVoiceHelpers.h"
 #include "Util/DrumOscillator.h"
 #include "Util/ParameterHelpers.h"
@@ -10,10 +11,7 @@
 class KickParameters
 {
 public:
-    explicit KickParameters (juce::AudioProcessorValueTreeState& parameterTree)
-        : tree (parameterTree)
-    {
-    }
+    explicit KickParameters (juce::AudioProcessorValueTreeState& parameterTree);
 
     static ParameterHelpers::ParameterList getParameters();
 
@@ -27,7 +25,7 @@ public:
     float getFMAmount() const;   // ratio-2 phase modulation depth, radians
 
 private:
-    juce::AudioProcessorValueTreeState& tree;
+    ParameterHelpers::Values<8> values;
 };
 
 // The kick drum's voice: answers MIDI note 36 only. A sine tone that falls in
@@ -35,37 +33,29 @@ private:
 // by noise, with a noise burst on the attack; then a driven 24 dB/octave
 // low-pass at 500 Hz, the level, a compressor and a limiter, added into the
 // output.
-class Kick : public juce::SynthesiserVoice
+class Kick : public DrumVoice
 {
 public:
     Kick (KickParameters& parameters, int octave);
     ~Kick() override;
 
-    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
-    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
-    void stopNote (float velocity, bool allowTailOff) override;
-    void pitchWheelMoved (int) override {}
-    void controllerMoved (int, int) override {}
-    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
-    using juce::SynthesiserVoice::renderNextBlock;
-
-    // Audio thread, from the processor's prepareToPlay. Sizes every buffer
-    // for samplesPerBlock and numOutputChannels.
-    void prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels);
-
-    // Copies the current kick parameters into the sources and processors.
-    void setUpParameters();
+    void setUpParameters() override;
 
     static constexpr int midiNote = 36;
 
 private:
-    bool isPrepared = false;
+    void prepareStages (const juce::dsp::ProcessSpec& spec) override;
+    void resetStages() override;
+    void startDrum (float velocity) override;
+    void releaseDrum() override;
+    bool drumHasEnded() const noexcept override;
+    void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept override;
+
     FMOperator* toneOperator;             // owned by oscillator
     FMOperator* impactOperator;           // owned by oscillator
     FMOperator* noiseModulator = nullptr; // owned by toneOperator
     FMOperator* fmModulator = nullptr;    // owned by toneOperator
     DrumOscillator oscillator;
-    juce::AudioBuffer<float> renderBuffer;
     juce::dsp::Gain<float> gain;
     juce::dsp::LadderFilter<float> filter;
     juce::dsp::Limiter<float> limiter;

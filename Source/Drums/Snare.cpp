@@ -2,8 +2,6 @@
 
 namespace
 {
-    using ParameterHelpers::read;
-    using ParameterHelpers::readInt;
 
     // clang-format off
     const ParameterHelpers::Row snareRows[] = {
@@ -21,24 +19,46 @@ namespace
         { "SNARE_FM",             "Snare FM",             false, 0.0f,    1.0f,  0.001f,   0.25f, 0.5f },
     };
     // clang-format on
+
+    // Positions in the rows above.
+    enum class SnareParameter : size_t
+    {
+        decay,
+        shape,
+        level,
+        drive,
+        noise,
+        reverb,
+        reverbSize,
+        gateThreshold,
+        note,
+        impact,
+        fm,
+    };
 } // namespace
+
+SnareParameters::SnareParameters (juce::AudioProcessorValueTreeState& parameterTree)
+    : values (parameterTree, snareRows)
+{
+}
 
 ParameterHelpers::ParameterList SnareParameters::getParameters() { return ParameterHelpers::makeParameters (snareRows); }
 
-float SnareParameters::getDecay() const { return read (tree, "SNARE_DECAY"); }
-float SnareParameters::getShape() const { return read (tree, "SNARE_SHAPE"); }
-float SnareParameters::getLevel() const { return read (tree, "SNARE_LEVEL"); }
-float SnareParameters::getDrive() const { return read (tree, "SNARE_DRIVE"); }
-float SnareParameters::getNoiseLevel() const { return read (tree, "SNARE_NOISE"); }
-float SnareParameters::getReverb() const { return read (tree, "SNARE_REVERB"); }
-float SnareParameters::getReverbSize() const { return read (tree, "SNARE_REVERB_SIZE"); }
-float SnareParameters::getNoiseGateThreshold() const { return read (tree, "SNARE_GATE_THRESHOLD"); }
-int SnareParameters::getNote() const { return readInt (tree, "SNARE_NOTE"); }
-float SnareParameters::getImpact() const { return read (tree, "SNARE_IMPACT"); }
-float SnareParameters::getFMAmount() const { return read (tree, "SNARE_FM"); }
+float SnareParameters::getDecay() const { return values[SnareParameter::decay]; }
+float SnareParameters::getShape() const { return values[SnareParameter::shape]; }
+float SnareParameters::getLevel() const { return values[SnareParameter::level]; }
+float SnareParameters::getDrive() const { return values[SnareParameter::drive]; }
+float SnareParameters::getNoiseLevel() const { return values[SnareParameter::noise]; }
+float SnareParameters::getReverb() const { return values[SnareParameter::reverb]; }
+float SnareParameters::getReverbSize() const { return values[SnareParameter::reverbSize]; }
+float SnareParameters::getNoiseGateThreshold() const { return values[SnareParameter::gateThreshold]; }
+int SnareParameters::getNote() const { return values.getInt (SnareParameter::note); }
+float SnareParameters::getImpact() const { return values[SnareParameter::impact]; }
+float SnareParameters::getFMAmount() const { return values[SnareParameter::fm]; }
 
 Snare::Snare (GlobalEffects&, SnareParameters& snareParameters, int octaveStep)
-    : toneOperator (new FMOperator (1.0f, 1.0f, Sine))
+    : DrumVoice (midiNote, 0.05) // the reverb's longest comb is under 40 ms
+    , toneOperator (new FMOperator (1.0f, 1.0f, Sine))
     , impactOperator (new FMOperator (1.0f, 0.1f, Noise))
     , oscillator (toneOperator, impactOperator)
     , octave (octaveStep)
@@ -52,9 +72,9 @@ Snare::Snare (GlobalEffects&, SnareParameters& snareParameters, int octaveStep)
 
 Snare::~Snare() = default;
 
-void Snare::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels)
+void Snare::prepareStages (const juce::dsp::ProcessSpec& newSpec)
 {
-    spec = { sampleRate, static_cast<juce::uint32> (samplesPerBlock), static_cast<juce::uint32> (numOutputChannels) };
+    spec = newSpec;
 
     oscillator.prepare (spec);
     oscillator.setDecay (parameters.getDecay());
@@ -75,26 +95,26 @@ void Snare::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutput
     reverbParameters = DrumVoiceHelpers::initialReverbParameters();
     reverb.setParameters (reverbParameters);
     reverb.prepare (spec);
-
-    DrumVoiceHelpers::reserve (renderBuffer, numOutputChannels, samplesPerBlock);
-    isPrepared = true;
 }
 
-void Snare::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+void Snare::resetStages()
 {
-    if (midiNoteNumber != midiNote)
-        return;
+    filter.reset();
+    gain.reset();
+    compressor.reset();
+    noiseGate.reset();
+    limiter.reset();
+    reverb.prepare (spec); // empties the room and sets its gains without a glide; the same rate allocates nothing
+}
 
+void Snare::startDrum (float velocity)
+{
     DrumVoiceHelpers::startDrum (oscillator, DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave), velocity);
 }
 
-void Snare::stopNote (float, bool allowTailOff)
-{
-    oscillator.noteOff();
+void Snare::releaseDrum() { oscillator.noteOff(); }
 
-    if (! allowTailOff)
-        clearCurrentNote();
-}
+bool Snare::drumHasEnded() const noexcept { return oscillator.hasEnded(); }
 
 void Snare::setUpParameters()
 {
@@ -114,17 +134,8 @@ void Snare::setUpParameters()
     oscillator.setImpactDecay (parameters.getImpact());
 }
 
-void Snare::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+void Snare::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    jassert (isPrepared);
-
-    if (! isVoiceActive())
-        return;
-
-    setUpParameters();
-
-    auto block = DrumVoiceHelpers::startRender (renderBuffer, outputBuffer, numSamples);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
     oscillator.process (context);
     filter.process (context);
     compressor.process (context);
@@ -132,6 +143,4 @@ void Snare::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSa
     reverb.process (context);
     gain.process (context);
     limiter.process (context);
-
-    DrumVoiceHelpers::addInto (outputBuffer, renderBuffer, startSample, numSamples);
 }

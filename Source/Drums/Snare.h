@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Drums/DrumVoice.h"
 #include "Drums/DrumVoiceHelpers.h"
 #include "Util/DrumOscillator.h"
 #include "Util/GlobalEffects.h"
@@ -11,10 +12,7 @@
 class SnareParameters
 {
 public:
-    explicit SnareParameters (juce::AudioProcessorValueTreeState& parameterTree)
-        : tree (parameterTree)
-    {
-    }
+    explicit SnareParameters (juce::AudioProcessorValueTreeState& parameterTree);
 
     static ParameterHelpers::ParameterList getParameters();
 
@@ -31,7 +29,7 @@ public:
     float getFMAmount() const;           // ratio-2 phase modulation depth, radians
 
 private:
-    juce::AudioProcessorValueTreeState& tree;
+    ParameterHelpers::Values<11> values;
 };
 
 // The snare drum's voice: answers MIDI note 38 only. A sine tone that falls in
@@ -40,38 +38,30 @@ private:
 // high-pass at 150 Hz, a compressor, a noise gate, its own reverb, the level
 // and a limiter, added into the output. The reverb tail rings on under the
 // next hit.
-class Snare : public juce::SynthesiserVoice
+class Snare : public DrumVoice
 {
 public:
     // globalEffects is accepted and not kept: the snare never touches it.
     Snare (GlobalEffects& globalEffects, SnareParameters& parameters, int octave);
     ~Snare() override;
 
-    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
-    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
-    void stopNote (float velocity, bool allowTailOff) override;
-    void pitchWheelMoved (int) override {}
-    void controllerMoved (int, int) override {}
-    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
-    using juce::SynthesiserVoice::renderNextBlock;
-
-    // Audio thread, from the processor's prepareToPlay. Sizes every buffer
-    // for samplesPerBlock and numOutputChannels (one or two).
-    void prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels);
-
-    // Copies the current snare parameters into the sources and processors.
-    void setUpParameters();
+    void setUpParameters() override;
 
     static constexpr int midiNote = 38;
 
 private:
-    bool isPrepared = false;
+    void prepareStages (const juce::dsp::ProcessSpec& spec) override;
+    void resetStages() override;
+    void startDrum (float velocity) override;
+    void releaseDrum() override;
+    bool drumHasEnded() const noexcept override;
+    void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept override;
+
     FMOperator* toneOperator;             // owned by oscillator
     FMOperator* impactOperator;           // owned by oscillator; its level stays 0.1
     FMOperator* noiseModulator = nullptr; // owned by toneOperator
     FMOperator* fmModulator = nullptr;    // owned by toneOperator
     DrumOscillator oscillator;
-    juce::AudioBuffer<float> renderBuffer;
     juce::dsp::Gain<float> gain;
     juce::dsp::LadderFilter<float> filter;
     juce::dsp::Limiter<float> limiter;

@@ -2,8 +2,6 @@
 
 namespace
 {
-    using ParameterHelpers::read;
-    using ParameterHelpers::readInt;
 
     // clang-format off
     const ParameterHelpers::Row woodRows[] = {
@@ -19,22 +17,42 @@ namespace
         { "WOOD_NOTE",        "Wood Note",          true,  60.0f, 72.0f,   1.0f,  1.0f, 60.0f },
     };
     // clang-format on
+
+    // Positions in the rows above.
+    enum class WoodParameter : size_t
+    {
+        decay,
+        shape,
+        level,
+        cutoff,
+        ratioM1,
+        ratioM2,
+        reverb,
+        reverbSize,
+        note,
+    };
 } // namespace
+
+WoodParameters::WoodParameters (juce::AudioProcessorValueTreeState& parameterTree)
+    : values (parameterTree, woodRows)
+{
+}
 
 ParameterHelpers::ParameterList WoodParameters::getParameters() { return ParameterHelpers::makeParameters (woodRows); }
 
-float WoodParameters::getDecay() const { return read (tree, "WOOD_DECAY"); }
-float WoodParameters::getShape() const { return read (tree, "WOOD_SHAPE"); }
-float WoodParameters::getLevel() const { return read (tree, "WOOD_LEVEL"); }
-float WoodParameters::getCutoff() const { return read (tree, "WOOD_CUTOFF"); }
-float WoodParameters::getRatioM1() const { return read (tree, "WOOD_FM_RATIO_M1"); }
-float WoodParameters::getRatioM2() const { return read (tree, "WOOD_FM_RATIO_M2"); }
-float WoodParameters::getReverb() const { return read (tree, "WOOD_REVERB"); }
-float WoodParameters::getReverbSize() const { return read (tree, "WOOD_REVERB_SIZE"); }
-int WoodParameters::getNote() const { return readInt (tree, "WOOD_NOTE"); }
+float WoodParameters::getDecay() const { return values[WoodParameter::decay]; }
+float WoodParameters::getShape() const { return values[WoodParameter::shape]; }
+float WoodParameters::getLevel() const { return values[WoodParameter::level]; }
+float WoodParameters::getCutoff() const { return values[WoodParameter::cutoff]; }
+float WoodParameters::getRatioM1() const { return values[WoodParameter::ratioM1]; }
+float WoodParameters::getRatioM2() const { return values[WoodParameter::ratioM2]; }
+float WoodParameters::getReverb() const { return values[WoodParameter::reverb]; }
+float WoodParameters::getReverbSize() const { return values[WoodParameter::reverbSize]; }
+int WoodParameters::getNote() const { return values.getInt (WoodParameter::note); }
 
 Wood::Wood (WoodParameters& woodParameters, int octaveStep)
-    : envelopeParameters (0.05f, 0.2f, 0.0f, 0.1f)
+    : DrumVoice (midiNote, 0.05) // the reverb's longest comb is under 40 ms
+    , envelopeParameters (0.05f, 0.2f, 0.0f, 0.1f)
     , parameters (woodParameters)
     , octave (octaveStep)
 {
@@ -54,13 +72,12 @@ Wood::~Wood()
     delete carrier2;
 }
 
-void Wood::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels)
+void Wood::prepareStages (const juce::dsp::ProcessSpec& spec)
 {
-    juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (samplesPerBlock), static_cast<juce::uint32> (numOutputChannels) };
-
-    carrier1->prepare (spec);
-    carrier2->prepare (spec);
-    envelope.setSampleRate (sampleRate);
+    auto operatorSpec = spec;
+    carrier1->prepare (operatorSpec);
+    carrier2->prepare (operatorSpec);
+    envelope.setSampleRate (spec.sampleRate);
     gain.prepare (spec);
 
     filter.setMode (juce::dsp::LadderFilterMode::LPF24);
@@ -70,32 +87,34 @@ void Wood::prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputC
     filter.prepare (spec);
     filter.setEnabled (true);
 
+    sampleRate = spec.sampleRate;
     reverbParameters = DrumVoiceHelpers::initialReverbParameters();
     reverb.setParameters (reverbParameters);
     reverb.setSampleRate (sampleRate);
-
-    DrumVoiceHelpers::reserve (renderBuffer, numOutputChannels, samplesPerBlock);
-    isPrepared = true;
 }
 
-void Wood::startNote (int midiNoteNumber, float, juce::SynthesiserSound*, int)
+void Wood::resetStages()
 {
-    if (midiNoteNumber != midiNote)
-        return;
+    filter.reset();
+    gain.reset();
+    reverb.setSampleRate (sampleRate); // empties the room and sets its gains without a glide; the same rate allocates nothing
+}
 
+void Wood::startDrum (float)
+{
     frequency = DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave);
     carrier1->setFrequency (frequency);
     carrier2->setFrequency (frequency);
     carrier1->reset();
     carrier2->reset();
     envelope.noteOn();
+    envelopeHasEnded = false;
     reverb.reset();
 }
 
-void Wood::stopNote (float, bool)
-{
-    envelope.noteOff();
-}
+void Wood::releaseDrum() { envelope.noteOff(); }
+
+bool Wood::drumHasEnded() const noexcept { return envelopeHasEnded; }
 
 void Wood::setUpParameters()
 {
@@ -112,43 +131,42 @@ void Wood::setUpParameters()
     reverb.setParameters (reverbParameters);
 }
 
-void Wood::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+void Wood::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    if (! isVoiceActive())
-        return;
-
-    jassert (isPrepared);
-    setUpParameters();
-
-    auto block = DrumVoiceHelpers::startRender (renderBuffer, outputBuffer, numSamples);
+    auto& block = context.getOutputBlock();
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto numChannels = block.getNumChannels();
     const auto shape = parameters.getShape();
-    const auto numChannels = static_cast<int> (block.getNumChannels());
 
     for (int i = 0; i < numSamples; ++i)
     {
+        // Once the envelope is at 0 (idle, or held at its sustain of 0) the
+        // carriers stand still, as the other drums' operators do, until the
+        // next hit.
         auto e = envelope.getNextSample();
-        carrier1->setFrequency (frequency);
-        carrier2->setFrequency (frequency);
-        e = std::pow (e, shape);
+        envelopeHasEnded = e == 0.0f;
+        auto value = 0.0f;
 
-        const auto a = carrier1->nextSample (1.0f);
-        const auto b = carrier2->nextSample (1.0f);
+        if (! envelopeHasEnded)
+        {
+            e = std::pow (e, shape);
+            const auto a = carrier1->nextSample (1.0f);
+            const auto b = carrier2->nextSample (1.0f);
+            value = (a + b) * e;
+        }
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            block.setSample (channel, i, (a + b) * e);
+        for (size_t channel = 0; channel < numChannels; ++channel)
+            block.setSample (static_cast<int> (channel), i, value);
     }
 
-    const juce::dsp::ProcessContextReplacing<float> context (block);
     filter.process (context);
 
     // A one-channel output gets the room in mono; channels past the second
     // stay dry.
     if (numChannels >= 2)
-        reverb.processStereo (renderBuffer.getWritePointer (0), renderBuffer.getWritePointer (1), numSamples);
+        reverb.processStereo (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
     else if (numChannels == 1)
-        reverb.processMono (renderBuffer.getWritePointer (0), numSamples);
+        reverb.processMono (block.getChannelPointer (0), numSamples);
 
     gain.process (context);
-
-    DrumVoiceHelpers::addInto (outputBuffer, renderBuffer, startSample, numSamples);
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Drums/DrumVoice.h"
 #include "Drums/DrumVoiceHelpers.h"
 #include "Util/FM/FMOperator.h"
 #include "Util/ParameterHelpers.h"
@@ -10,10 +11,7 @@
 class WoodParameters
 {
 public:
-    explicit WoodParameters (juce::AudioProcessorValueTreeState& parameterTree)
-        : tree (parameterTree)
-    {
-    }
+    explicit WoodParameters (juce::AudioProcessorValueTreeState& parameterTree);
 
     static ParameterHelpers::ParameterList getParameters();
 
@@ -28,48 +26,40 @@ public:
     int getNote() const;         // MIDI note whose pitch the wood block takes
 
 private:
-    juce::AudioProcessorValueTreeState& tree;
+    ParameterHelpers::Values<9> values;
 };
 
 // The wood block's voice: answers MIDI note 43 only. Two sine carriers at half
 // and twice the note's pitch, each phase-modulated by its own sine, under an
 // attack-decay envelope raised to a power; then a 24 dB/octave low-pass, a
 // reverb (stereo, or mono on a one-channel output) and the level, added into
-// the output. Velocity has no effect. Once started the voice stays active;
-// a stop only releases the envelope.
-class Wood : public juce::SynthesiserVoice
+// the output. Velocity has no effect. A stop only releases the envelope; the
+// voice sleeps once its envelope has ended and its reverb has died away.
+class Wood : public DrumVoice
 {
 public:
     Wood (WoodParameters& parameters, int octave);
     ~Wood() override;
 
-    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
-    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
-    void stopNote (float velocity, bool allowTailOff) override;
-    void pitchWheelMoved (int) override {}
-    void controllerMoved (int, int) override {}
-    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
-    using juce::SynthesiserVoice::renderNextBlock;
-
-    // Audio thread, from the processor's prepareToPlay. Sizes every buffer
-    // for samplesPerBlock and numOutputChannels.
-    void prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels);
-
-    // Copies the current wood-block parameters into the envelope, operators
-    // and processors.
-    void setUpParameters();
+    void setUpParameters() override;
 
     static constexpr int midiNote = 43;
 
 private:
-    bool isPrepared = false;
+    void prepareStages (const juce::dsp::ProcessSpec& spec) override;
+    void resetStages() override;
+    void startDrum (float velocity) override;
+    void releaseDrum() override;
+    bool drumHasEnded() const noexcept override;
+    void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept override;
+
     FMOperator* carrier1 = nullptr;   // owned
     FMOperator* carrier2 = nullptr;   // owned
     FMOperator* modulator1 = nullptr; // owned by carrier1
     FMOperator* modulator2 = nullptr; // owned by carrier2
     juce::ADSR envelope;
     juce::ADSR::Parameters envelopeParameters;
-    juce::AudioBuffer<float> renderBuffer;
+    bool envelopeHasEnded = true; // its last sample was 0: idle, or held at sustain 0
     juce::dsp::Gain<float> gain;
     juce::dsp::LadderFilter<float> filter;
     juce::Reverb reverb;
@@ -77,6 +67,7 @@ private:
     WoodParameters& parameters;
     int octave;
     float frequency = 0.0f; // Hz, fixed at note start
+    double sampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Wood)
 };

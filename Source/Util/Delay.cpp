@@ -28,3 +28,12 @@ void Delay::setFeedback (int count)
 {
     numStages = juce::jmax (1, juce::jmin (count, maxStages));
 }
+
+void Delay::reset() noexcept
+{
+    for (size_t i = 0; i < maxStages; ++i)
+    {
+        delayLines[i].reset();
+        mixers[i].reset();
+    }
+}

@@ -23,6 +23,9 @@ public:
     void setDelayLevel (float level);     // 0..1
     void setFeedback (int count);         // stages to run, limited to 1..10
 
+    // Empties every stage's delay line; the settings stay. Allocates nothing.
+    void reset() noexcept;
+
     // In place. Stages beyond the count are not touched and keep what their
     // delay lines hold. Audio thread: allocates nothing.
     template <typename ProcessContext>

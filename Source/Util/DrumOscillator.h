@@ -8,7 +8,8 @@
 // envelope ((1 - t/decay)^shape) and the impact under a shorter squared one.
 // Each envelope also scales its operator's pitch, so the tone sweeps down as
 // it fades. Envelope lengths are fixed at noteOn; a note always runs to the
-// end of its envelopes.
+// end of its envelopes. Past their end the operators are not run: a held
+// pitch gives them nothing to do, and their noise waits for the next note.
 //
 // Owns both operators (and through them their modulators).
 class DrumOscillator
@@ -31,6 +32,13 @@ public:
     void setVelocity (float newVelocity) noexcept { velocity = newVelocity; }
     void setPitchEnvelope (bool on) noexcept { pitchEnvelope = on; }
 
+    // True once both envelopes have run out: until the next noteOn the
+    // oscillator puts out silence, and its operators stand still.
+    bool hasEnded() const noexcept
+    {
+        return decayPosition >= static_cast<float> (decayLength) && impactPosition >= static_cast<float> (impactLength);
+    }
+
     // Overwrites every channel of the context's output block with the drum.
     // Audio thread: allocates nothing.
     template <typename ProcessContext>
@@ -42,6 +50,12 @@ public:
 
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
+            if (hasEnded())
+            {
+                block.getSubBlock (i).clear();
+                return;
+            }
+
             const auto amplitudeEnvelope = std::pow (ramp (decayLength, decayPosition), decayShape);
             decayPosition += 1.0f;
 

@@ -2,7 +2,6 @@
 
 namespace
 {
-    using ParameterHelpers::read;
 
     // clang-format off
     const ParameterHelpers::Row globalRows[] = {
@@ -15,16 +14,32 @@ namespace
         { "GLOBAL_SATURATION_LEVEL", "Global Saturation",       false, 0.0f, 1.0f,     0.01f, 0.4f, 0.0f },
     };
     // clang-format on
+
+    // Positions in the rows above.
+    enum class GlobalParameter : size_t
+    {
+        delay,
+        delayLevel,
+        delayFeedback,
+        cutoff,
+        resonance,
+        saturation,
+    };
 } // namespace
+
+GlobalEffectsParameters::GlobalEffectsParameters (juce::AudioProcessorValueTreeState& parameterTree)
+    : values (parameterTree, globalRows)
+{
+}
 
 ParameterHelpers::ParameterList GlobalEffectsParameters::getParameters() { return ParameterHelpers::makeParameters (globalRows); }
 
-float GlobalEffectsParameters::getDelay() const { return read (tree, "GLOBAL_DELAY"); }
-float GlobalEffectsParameters::getDelayLevel() const { return read (tree, "GLOBAL_DELAY_LEVEL"); }
-float GlobalEffectsParameters::getDelayFeedback() const { return read (tree, "GLOBAL_DELAY_FEEDBACK"); }
-float GlobalEffectsParameters::getCutoff() const { return read (tree, "GLOBAL_CUTOFF"); }
-float GlobalEffectsParameters::getResonance() const { return read (tree, "GLOBAL_RES"); }
-float GlobalEffectsParameters::getSaturationLevel() const { return read (tree, "GLOBAL_SATURATION_LEVEL"); }
+float GlobalEffectsParameters::getDelay() const { return values[GlobalParameter::delay]; }
+float GlobalEffectsParameters::getDelayLevel() const { return values[GlobalParameter::delayLevel]; }
+float GlobalEffectsParameters::getDelayFeedback() const { return values[GlobalParameter::delayFeedback]; }
+float GlobalEffectsParameters::getCutoff() const { return values[GlobalParameter::cutoff]; }
+float GlobalEffectsParameters::getResonance() const { return values[GlobalParameter::resonance]; }
+float GlobalEffectsParameters::getSaturationLevel() const { return values[GlobalParameter::saturation]; }
 
 GlobalEffects::GlobalEffects (GlobalEffectsParameters& globalParameters)
     : parameters (globalParameters)
@@ -49,6 +64,17 @@ void GlobalEffects::prepare (juce::dsp::ProcessSpec& spec)
     sampleRate = static_cast<int> (spec.sampleRate);
     preparedSpec = spec;
     isPrepared = true;
+
+    // Every stage starts at the current settings, with nothing to glide.
+    setUpParameters();
+    filter.reset();
+    saturator.reset();
+
+    // The echo's longest delay (one second), and 50 ms more for the filter
+    // and the saturator's mixer.
+    quietNeeded = static_cast<juce::int64> (std::ceil (1.05 * spec.sampleRate));
+    samplesSincePrepare = 0;
+    fallAsleep();
 }
 
 void GlobalEffects::setUpParameters()
@@ -59,4 +85,74 @@ void GlobalEffects::setUpParameters()
     filter.setCutoffFrequencyHz (parameters.getCutoff());
     filter.setResonance (parameters.getResonance());
     saturator.setSaturationLevel (parameters.getSaturationLevel());
+}
+
+bool GlobalEffects::glidingSettingsChanged() noexcept
+{
+    return parameters.getCutoff() != cutoff || parameters.getResonance() != resonance
+           || parameters.getSaturationLevel() != saturation;
+}
+
+void GlobalEffects::fallAsleep() noexcept
+{
+    asleep = true;
+    silentInputSamples = 0;
+    quietOutputSamples = 0;
+    cutoff = parameters.getCutoff();
+    resonance = parameters.getResonance();
+    saturation = parameters.getSaturationLevel();
+}
+
+bool GlobalEffects::holdsSignal (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        const auto* samples = block.getChannelPointer (channel);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            if (samples[i] != 0.0f)
+                return true;
+    }
+    return false;
+}
+
+void GlobalEffects::trackSilentInput (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto numSamples = static_cast<juce::int64> (block.getNumSamples());
+    juce::int64 lastSignal = -1;
+
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        const auto* samples = block.getChannelPointer (channel);
+        for (auto i = numSamples; --i > lastSignal;)
+        {
+            if (samples[i] != 0.0f)
+            {
+                lastSignal = i;
+                break;
+            }
+        }
+    }
+
+    silentInputSamples = lastSignal < 0 ? silentInputSamples + numSamples : numSamples - 1 - lastSignal;
+}
+
+void GlobalEffects::trackQuietOutput (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto numSamples = static_cast<juce::int64> (block.getNumSamples());
+    juce::int64 lastLoud = -1;
+
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        const auto* samples = block.getChannelPointer (channel);
+        for (auto i = numSamples; --i > lastLoud;)
+        {
+            if (! (std::abs (samples[i]) < silenceLevel)) // a NaN counts as loud
+            {
+                lastLoud = i;
+                break;
+            }
+        }
+    }
+
+    quietOutputSamples = lastLoud < 0 ? quietOutputSamples + numSamples : numSamples - 1 - lastLoud;
 }

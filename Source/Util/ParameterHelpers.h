@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -52,15 +54,36 @@ namespace ParameterHelpers
         return list;
     }
 
-    // One lookup by ID and one atomic load; safe on the audio thread.
-    inline float read (juce::AudioProcessorValueTreeState& tree, juce::StringRef id) noexcept
+    // The atomic values of a group's parameters, looked up by ID once, when the
+    // group is built; reading one is then a single atomic load, safe on the
+    // audio thread. Indexed in the order of the group's rows.
+    template <size_t size>
+    class Values
     {
-        return tree.getRawParameterValue (id)->load();
-    }
+    public:
+        Values (juce::AudioProcessorValueTreeState& tree, const Row (&rows)[size])
+        {
+            for (size_t i = 0; i < size; ++i)
+            {
+                values[i] = tree.getRawParameterValue (rows[i].id);
+                jassert (values[i] != nullptr);
+            }
+        }
 
-    // Int parameters always hold whole numbers, so truncation is exact.
-    inline int readInt (juce::AudioProcessorValueTreeState& tree, juce::StringRef id) noexcept
-    {
-        return static_cast<int> (read (tree, id));
-    }
+        template <typename Index>
+        float operator[] (Index index) const noexcept
+        {
+            return values[static_cast<size_t> (index)]->load();
+        }
+
+        // Int parameters always hold whole numbers, so truncation is exact.
+        template <typename Index>
+        int getInt (Index index) const noexcept
+        {
+            return static_cast<int> ((*this)[index]);
+        }
+
+    private:
+        std::array<std::atomic<float>*, size> values {};
+    };
 } // namespace ParameterHelpers

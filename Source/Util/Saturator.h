@@ -13,6 +13,9 @@ public:
     void prepare (juce::dsp::ProcessSpec& spec);
     void setSaturationLevel (float level) { mixer.setWetMixProportion (level); } // 0..1
 
+    // Takes the last level set at once, with no ramp (after a prepare).
+    void reset() noexcept { mixer.reset(); }
+
     // In place. Audio thread: allocates nothing.
     template <typename ProcessContext>
     void process (const ProcessContext& context) noexcept

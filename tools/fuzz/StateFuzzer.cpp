@@ -15,12 +15,16 @@ namespace
 extern "C" int LLVMFuzzerInitialize (int*, char***);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
-// JUCE is set up once and never shut down: the fuzzer leaves through exit(),
-// after JUCE's own statics are gone.
+// JUCE is set up once and shut down when the fuzzer leaves through exit().
+// A first processor starts JUCE's timer thread before the shutdown is
+// registered, so that the shutdown runs before JUCE's leak counters check
+// for leftovers (they would report the thread and abort).
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     std::cout.rdbuf (quiet.rdbuf());
     juce::initialiseJuce_GUI();
+    std::make_unique<TamborixAudioProcessor>().reset();
+    std::atexit ([] { juce::shutdownJuce_GUI(); });
     return 0;
 }
 

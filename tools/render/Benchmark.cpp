@@ -4,6 +4,7 @@
 #include "Renderer.h"
 
 #include <chrono>
+#include <map>
 
 namespace
 {
@@ -21,8 +22,8 @@ namespace
         return events;
     }
 
-    // One hit of each drum, then silence while the voices stay active.
-    std::vector<TimedEvent> idlePattern()
+    // One hit of each drum.
+    std::vector<TimedEvent> hitOfEach()
     {
         std::vector<TimedEvent> events;
         for (int note : { 36, 38, 42, 43 })
@@ -30,34 +31,215 @@ namespace
         return events;
     }
 
-    struct Result
-    {
-        double secondsOfWork;
-        juce::int64 frames;
-    };
-
-    // Renders the pattern with the global echo, filter and saturation on,
-    // and times the processing only.
-    Result timeOnce (const std::vector<TimedEvent>& events, double tail, int blockSize, bool effectsOn)
+    RenderJob benchmarkJob (int blockSize)
     {
         RenderJob job;
         job.sampleRate = rate;
         job.blockSize = blockSize;
-        job.tailSeconds = tail;
         job.seed = 1;
-        if (effectsOn)
-            job.settings = { { "GLOBAL_DELAY", 0.3f }, { "GLOBAL_DELAY_LEVEL", 0.3f }, { "GLOBAL_DELAY_FEEDBACK", 3.0f }, { "GLOBAL_CUTOFF", 6000.0f }, { "GLOBAL_RES", 0.3f }, { "GLOBAL_SATURATION_LEVEL", 0.3f } };
+        job.settings = { { "GLOBAL_DELAY", 0.3f }, { "GLOBAL_DELAY_LEVEL", 0.3f }, { "GLOBAL_DELAY_FEEDBACK", 3.0f }, { "GLOBAL_CUTOFF", 6000.0f }, { "GLOBAL_RES", 0.3f }, { "GLOBAL_SATURATION_LEVEL", 0.3f } };
+        return job;
+    }
 
+    bool anythingAwake (const TamborixAudioProcessor& processor)
+    {
+        const auto activity = processor.getActivity();
+        return activity.globalEffectsAwake || std::find (activity.voicesAwake.begin(), activity.voicesAwake.end(), true) != activity.voicesAwake.end();
+    }
+
+    // Seconds of work per second of audio for one pattern: "dense" times the
+    // whole render of the pattern; "idle" plays one hit of each drum, waits
+    // (untimed) until every tail has died, then times silence; "silent" times
+    // an instance that never plays.
+    double timeProcessor (const juce::String& pattern, int blockSize)
+    {
+        const auto job = benchmarkJob (blockSize);
         auto made = Renderer::makeProcessor (job);
         auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
+        double seconds = 0.0;
 
-        const auto start = std::chrono::steady_clock::now();
-        const auto audio = Renderer::render (processor, events, job);
-        const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        if (pattern == "dense")
+        {
+            auto denseJob = job;
+            denseJob.tailSeconds = 0.5;
+            const auto start = std::chrono::steady_clock::now();
+            const auto audio = Renderer::render (processor, densePattern(), denseJob);
+            seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (static_cast<double> (audio.getNumSamples()) / rate);
+        }
+        else
+        {
+            processor.setRateAndBufferSizeDetails (rate, blockSize);
+            processor.prepareToPlay (rate, blockSize);
+            juce::AudioBuffer<float> buffer (job.channels, blockSize);
+            juce::MidiBuffer midi;
+
+            if (pattern == "idle")
+            {
+                for (const auto& hit : hitOfEach())
+                    midi.addEvent (hit.message, 0);
+                for (int block = 0; block == 0 || (anythingAwake (processor) && block * blockSize < 120 * rate); ++block)
+                {
+                    processor.processBlock (buffer, midi);
+                    midi.clear();
+                }
+            }
+
+            const auto blocks = static_cast<int> (patternSeconds * rate) / blockSize;
+            const auto start = std::chrono::steady_clock::now();
+            for (int block = 0; block < blocks; ++block)
+                processor.processBlock (buffer, midi);
+            seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (blocks * blockSize / rate);
+        }
 
         QuietConsole quiet;
         std::get<std::unique_ptr<TamborixAudioProcessor>> (made).reset();
-        return { elapsed, audio.getNumSamples() };
+        return seconds;
+    }
+
+    // The JUCE stages that the four drums' chains and the global chain
+    // require, set up as the chains set them up, each fed the same noise:
+    // the cost floor of a dense pattern.
+    struct FloorStages
+    {
+        explicit FloorStages (int blockSize)
+        {
+            const juce::dsp::ProcessSpec spec { rate, static_cast<juce::uint32> (blockSize), 2 };
+            const std::pair<juce::dsp::LadderFilterMode, float> filterModes[] = {
+                { juce::dsp::LadderFilterMode::LPF24, 500.0f }, // kick
+                { juce::dsp::LadderFilterMode::HPF12, 150.0f }, // snare
+                { juce::dsp::LadderFilterMode::HPF24, 500.0f }, // hi-hat
+                { juce::dsp::LadderFilterMode::LPF24, 7500.0f }, // wood block
+                { juce::dsp::LadderFilterMode::LPF24, 6000.0f }, // global
+            };
+            for (size_t i = 0; i < filters.size(); ++i)
+            {
+                filters[i].prepare (spec);
+                filters[i].setMode (filterModes[i].first);
+                filters[i].setCutoffFrequencyHz (filterModes[i].second);
+                filters[i].setResonance (i == 4 ? 0.3f : 0.0f);
+                filters[i].setDrive (1.0f);
+            }
+            for (auto& compressor : compressors)
+            {
+                compressor.prepare (spec);
+                compressor.setAttack (10.0f);
+                compressor.setRelease (25.0f);
+                compressor.setRatio (8.0f);
+                compressor.setThreshold (-15.0f);
+            }
+            for (auto& limiter : limiters)
+            {
+                limiter.prepare (spec);
+                limiter.setThreshold (-2.0f);
+                limiter.setRelease (25.0f);
+            }
+            gate.prepare (spec);
+            gate.setThreshold (-40.0f);
+            gate.setRatio (8.0f);
+            gate.setAttack (0.05f);
+            gate.setRelease (0.1f);
+            snareReverb.prepare (spec);
+            woodReverb.setSampleRate (rate);
+            for (auto& gain : gains)
+            {
+                gain.prepare (spec);
+                gain.setGainLinear (0.5f);
+            }
+            for (size_t i = 0; i < delays.size(); ++i)
+            {
+                delays[i].prepare (spec);
+                delays[i].setMaximumDelayInSamples (static_cast<int> (rate));
+                delays[i].setDelay (i == 0 ? 0.0f : static_cast<float> (0.3 * rate)); // the hi-hat's echo is off by default
+                mixers[i].prepare (spec);
+                mixers[i].setMixingRule (juce::dsp::DryWetMixingRule::balanced);
+                mixers[i].setWetMixProportion (i == 0 ? 0.0f : 0.3f / static_cast<float> (i));
+            }
+            saturatorMixer.prepare (spec);
+            saturatorMixer.setMixingRule (juce::dsp::DryWetMixingRule::balanced);
+            saturatorMixer.setWetMixProportion (0.3f);
+            waveShaper.prepare (spec);
+
+            noise.setSize (2, blockSize);
+            scratch.setSize (2, blockSize);
+            juce::Random random (1);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    noise.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+        }
+
+        void processBlock()
+        {
+            juce::dsp::AudioBlock<float> block (scratch);
+            const juce::dsp::ProcessContextReplacing<float> context (block);
+            auto fresh = [&] { block.copyFrom (noise); };
+
+            fresh(); // kick: filter, gain, compressor, limiter
+            filters[0].process (context);
+            gains[0].process (context);
+            compressors[0].process (context);
+            limiters[0].process (context);
+
+            fresh(); // snare: filter, compressor, gate, reverb, gain, limiter
+            filters[1].process (context);
+            compressors[1].process (context);
+            gate.process (context);
+            snareReverb.process (context);
+            gains[1].process (context);
+            limiters[1].process (context);
+
+            fresh(); // hi-hat: filter, echo (one stage), gain, limiter
+            filters[2].process (context);
+            runDelayStage (0, context);
+            gains[2].process (context);
+            limiters[2].process (context);
+
+            fresh(); // wood block: filter, reverb, gain
+            filters[3].process (context);
+            woodReverb.processStereo (scratch.getWritePointer (0), scratch.getWritePointer (1), scratch.getNumSamples());
+            gains[3].process (context);
+
+            fresh(); // global: three echo stages, filter, saturator
+            for (size_t i = 1; i < delays.size(); ++i)
+                runDelayStage (i, context);
+            filters[4].process (context);
+            saturatorMixer.pushDrySamples (block);
+            waveShaper.process (context);
+            saturatorMixer.mixWetSamples (block);
+        }
+
+        void runDelayStage (size_t i, const juce::dsp::ProcessContextReplacing<float>& context)
+        {
+            mixers[i].reset();
+            mixers[i].pushDrySamples (context.getInputBlock());
+            delays[i].process (context);
+            mixers[i].mixWetSamples (context.getOutputBlock());
+        }
+
+        static float curve (float x) noexcept { return std::tanh (x); }
+
+        std::array<juce::dsp::LadderFilter<float>, 5> filters;
+        std::array<juce::dsp::Compressor<float>, 2> compressors;
+        std::array<juce::dsp::Limiter<float>, 3> limiters;
+        juce::dsp::NoiseGate<float> gate;
+        juce::dsp::Reverb snareReverb;
+        juce::Reverb woodReverb;
+        std::array<juce::dsp::Gain<float>, 4> gains;
+        std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, 4> delays; // the hi-hat's, then the global's three
+        std::array<juce::dsp::DryWetMixer<float>, 4> mixers;
+        juce::dsp::DryWetMixer<float> saturatorMixer;
+        juce::dsp::WaveShaper<float, float (*) (float)> waveShaper { curve };
+        juce::AudioBuffer<float> noise, scratch;
+    };
+
+    double timeFloor (int blockSize)
+    {
+        FloorStages stages (blockSize);
+        const auto blocks = static_cast<int> (patternSeconds * rate) / blockSize;
+        juce::ScopedNoDenormals noDenormals;
+        const auto start = std::chrono::steady_clock::now();
+        for (int block = 0; block < blocks; ++block)
+            stages.processBlock();
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (blocks * blockSize / rate);
     }
 
     double median (std::vector<double> values)
@@ -71,38 +253,38 @@ namespace Benchmark
 {
     void run (std::ostream& out, int runs)
     {
-        struct Pattern
-        {
-            const char* name;
-            std::vector<TimedEvent> events;
-            double tail;
-        };
-        const Pattern patterns[] = {
-            { "dense", densePattern(), 0.5 },
-            { "idle", idlePattern(), patternSeconds },
-        };
+        const int blockSizes[] = { 32, 128, 512 };
+        const char* patterns[] = { "dense", "idle", "silent", "floor" };
+        std::map<juce::String, std::map<int, double>> nanoseconds;
 
         out << "Tamborix benchmark: 48 kHz stereo, one thread, median of " << runs << " runs of "
             << patternSeconds << " s each\n\n";
         out << "pattern  block   x realtime   ns per sample frame\n";
 
-        for (const auto& pattern : patterns)
+        for (const juce::String pattern : patterns)
         {
-            for (int blockSize : { 32, 128, 512 })
+            for (auto blockSize : blockSizes)
             {
-                std::vector<double> realtime, nanoseconds;
+                std::vector<double> secondsPerSecond;
                 for (int i = 0; i < runs; ++i)
-                {
-                    const auto result = timeOnce (pattern.events, pattern.tail, blockSize, true);
-                    const auto audioSeconds = static_cast<double> (result.frames) / rate;
-                    realtime.push_back (audioSeconds / result.secondsOfWork);
-                    nanoseconds.push_back (result.secondsOfWork * 1.0e9 / static_cast<double> (result.frames));
-                }
+                    secondsPerSecond.push_back (pattern == "floor" ? timeFloor (blockSize) : timeProcessor (pattern, blockSize));
 
-                out << juce::String (pattern.name).paddedRight (' ', 9) << juce::String (blockSize).paddedLeft (' ', 5)
-                    << juce::String (median (realtime), 1).paddedLeft (' ', 13)
-                    << juce::String (median (nanoseconds), 1).paddedLeft (' ', 22) << "\n";
+                const auto cost = median (secondsPerSecond);
+                nanoseconds[pattern][blockSize] = cost * 1.0e9 / rate;
+                out << pattern.paddedRight (' ', 9) << juce::String (blockSize).paddedLeft (' ', 5)
+                    << juce::String (1.0 / cost, 1).paddedLeft (' ', 13)
+                    << juce::String (nanoseconds[pattern][blockSize], 1).paddedLeft (' ', 22) << "\n";
             }
+        }
+
+        out << "\nblock   dense/floor   dense/idle   dense/silent\n";
+        for (auto blockSize : blockSizes)
+        {
+            const auto dense = nanoseconds["dense"][blockSize];
+            out << juce::String (blockSize).paddedLeft (' ', 5)
+                << juce::String (dense / nanoseconds["floor"][blockSize], 2).paddedLeft (' ', 14)
+                << juce::String (dense / nanoseconds["idle"][blockSize], 1).paddedLeft (' ', 13)
+                << juce::String (dense / nanoseconds["silent"][blockSize], 1).paddedLeft (' ', 15) << "\n";
         }
     }
 } // namespace Benchmark

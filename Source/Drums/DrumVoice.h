@@ -1,0 +1,97 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+// What the four drum voices share: the one note each answers, rendering into
+// a scratch buffer through the drum's own chain and adding the result into
+// the output, and sleep.
+//
+// A voice wakes on its own note (or trigger) and sleeps once its drum is over
+// and everything its chain put out has stayed below -120 dBFS for longer than
+// the chain's longest echo gap. Asleep, it costs nothing: the synthesiser sees
+// it inactive, and it renders nothing. It decides on a grid of samples counted
+// from its note's start, so where the host's blocks begin and end changes
+// nothing. Waking, it takes its current parameters and starts every stage
+// from silence at its set values, as after a long silence.
+//
+// A note for another drum leaves the sound as it is: the voice only ends its
+// note for the synthesiser, and the wood block releases its envelope.
+class DrumVoice : public juce::SynthesiserVoice
+{
+public:
+    ~DrumVoice() override = default;
+
+    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int) override {}
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    // Audio thread, from the processor's prepareToPlay. Prepares every stage
+    // for blocks of up to samplesPerBlock on numOutputChannels, sets it to the
+    // current parameters, and leaves the voice asleep. Allocates.
+    void prepareToPlay (double sampleRate, int samplesPerBlock, int numOutputChannels);
+
+    // Copies the drum's current parameters into its sources and stages.
+    virtual void setUpParameters() = 0;
+
+    bool isAwake() const noexcept { return awake; }
+
+    // Tests compare against a voice that never sleeps (on by default).
+    void setSleepEnabled (bool shouldSleep) noexcept { sleepEnabled = shouldSleep; }
+
+    // How many stretches of audio the drum's chain has processed (tests and
+    // the benchmark count them; an asleep voice adds none).
+    juce::uint64 getChainRuns() const noexcept { return chainRuns; }
+
+    // -120 dBFS. (JUCE's reverb never falls quite silent: its guard against
+    // denormals holds its combs in a hum, at about -125 dBFS for the default
+    // room and above -120 dBFS from a room size of about 0.7. A voice with
+    // such a room stays awake.)
+    static constexpr float silenceLevel = 1.0e-6f;
+
+protected:
+    // longestEchoGapSeconds: the longest time the drum's chain may stay quiet
+    // and then sound again by itself (an echo's delay, a reverb's comb).
+    DrumVoice (int midiNote, double longestEchoGapSeconds);
+
+    // Prepares the stages and makes their constant settings. Allocates.
+    virtual void prepareStages (const juce::dsp::ProcessSpec& spec) = 0;
+
+    // After setUpParameters: every stage holds silence and stands at its set
+    // values, with no glide left to run. Allocates nothing.
+    virtual void resetStages() = 0;
+
+    // A hit of the drum's own note.
+    virtual void startDrum (float velocity) = 0;
+
+    // Any stop: a note-off of the drum's own note, or another drum's note.
+    virtual void releaseDrum() = 0;
+
+    // True once the drum's source can only put out silence until its next hit.
+    virtual bool drumHasEnded() const noexcept = 0;
+
+    // The drum and its chain, overwriting every channel of the context.
+    virtual void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept = 0;
+
+private:
+    void fallAsleep() noexcept;
+    void trackQuiet (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // Sleep decisions fall every gridSize samples after the note's start.
+    static constexpr juce::int64 gridSize = 1024;
+
+    const int ownNote;
+    const double longestEchoGap;
+    bool isPrepared = false;
+    bool awake = false;
+    bool sleepEnabled = true;
+    juce::AudioBuffer<float> renderBuffer;
+    juce::int64 samplesSinceStart = 0;
+    juce::int64 quietSamples = 0; // trailing samples of the output below silenceLevel
+    juce::int64 quietNeeded = 0;  // before the voice may sleep
+    juce::uint64 chainRuns = 0;
+};
