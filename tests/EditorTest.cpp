@@ -30,13 +30,33 @@ namespace
         void (TamborixAudioProcessor::*trigger) (float);
     };
 
+    // clang-format off
     const std::vector<Strip> strips {
-        { "Kick", "Kick Drum", 0, { { "Tune", "KICK_NOTE" }, { "Level", "KICK_LEVEL" }, { "Decay", "KICK_DECAY" }, { "Shape", "KICK_SHAPE" }, { "Impact", "KICK_IMPACT" }, { "Noise", "KICK_NOISE" }, { "FM", "KICK_FM" }, { "Drive", "KICK_DRIVE" } }, "Trigger (C2)", &TamborixAudioProcessor::triggerKick },
-        { "Snare", "Snare Drum", 100, { { "Tune", "SNARE_NOTE" }, { "Level", "SNARE_LEVEL" }, { "Decay", "SNARE_DECAY" }, { "Shape", "SNARE_SHAPE" }, { "Drive", "SNARE_DRIVE" }, { "Impact", "SNARE_IMPACT" }, { "Noise", "SNARE_NOISE" }, { "FM", "SNARE_FM" }, { "Verb", "SNARE_REVERB" }, { "Verb Size", "SNARE_REVERB_SIZE" }, { "Gate", "SNARE_GATE_THRESHOLD" } }, "Trigger (D2)", &TamborixAudioProcessor::triggerSnare },
-        { "HiHat", "HiHat", 200, { { "Level", "HIHAT_LEVEL" }, { "Decay", "HIHAT_DECAY" }, { "Shape", "HIHAT_SHAPE" }, { "Noise", "HIHAT_NOISE" }, { "Drive", "HIHAT_DRIVE" }, { "Delay", "HIHAT_DELAY" }, { "Delay Level", "HIHAT_DELAY_LEVEL" }, { "Delay Feedback", "HIHAT_DELAY_FEEDBACK" } }, "Trigger (F#2)", &TamborixAudioProcessor::triggerHiHat },
-        { "Wood", "Wood Block", 300, { { "Tune", "WOOD_NOTE" }, { "Level", "WOOD_LEVEL" }, { "Decay", "WOOD_DECAY" }, { "Shape", "WOOD_SHAPE" }, { "Filter Cutoff", "WOOD_CUTOFF" }, { "FM M1 Ratio", "WOOD_FM_RATIO_M1" }, { "FM M2 Ratio", "WOOD_FM_RATIO_M2" }, { "Reverb", "WOOD_REVERB" }, { "Reverb Size", "WOOD_REVERB_SIZE" } }, "Trigger (G2)", &TamborixAudioProcessor::triggerWood },
-        { "Global Effects", "Global Effects", 400, { { "Delay", "GLOBAL_DELAY" }, { "Delay Level", "GLOBAL_DELAY_LEVEL" }, { "Delay Feedback", "GLOBAL_DELAY_FEEDBACK" }, { "Cutoff", "GLOBAL_CUTOFF" }, { "Resonance", "GLOBAL_RES" }, { "Saturation", "GLOBAL_SATURATION_LEVEL" } }, nullptr, nullptr },
+        { "Kick", "Kick Drum", 0,
+          { { "Tune", "KICK_NOTE" }, { "Level", "KICK_LEVEL" }, { "Decay", "KICK_DECAY" }, { "Shape", "KICK_SHAPE" },
+            { "Impact", "KICK_IMPACT" }, { "Noise", "KICK_NOISE" }, { "FM", "KICK_FM" }, { "Drive", "KICK_DRIVE" } },
+          "Trigger (C2)", &TamborixAudioProcessor::triggerKick },
+        { "Snare", "Snare Drum", 100,
+          { { "Tune", "SNARE_NOTE" }, { "Level", "SNARE_LEVEL" }, { "Decay", "SNARE_DECAY" }, { "Shape", "SNARE_SHAPE" },
+            { "Drive", "SNARE_DRIVE" }, { "Impact", "SNARE_IMPACT" }, { "Noise", "SNARE_NOISE" }, { "FM", "SNARE_FM" },
+            { "Verb", "SNARE_REVERB" }, { "Verb Size", "SNARE_REVERB_SIZE" }, { "Gate", "SNARE_GATE_THRESHOLD" } },
+          "Trigger (D2)", &TamborixAudioProcessor::triggerSnare },
+        { "HiHat", "HiHat", 200,
+          { { "Level", "HIHAT_LEVEL" }, { "Decay", "HIHAT_DECAY" }, { "Shape", "HIHAT_SHAPE" }, { "Noise", "HIHAT_NOISE" },
+            { "Drive", "HIHAT_DRIVE" }, { "Delay", "HIHAT_DELAY" }, { "Delay Level", "HIHAT_DELAY_LEVEL" },
+            { "Delay Feedback", "HIHAT_DELAY_FEEDBACK" } },
+          "Trigger (F#2)", &TamborixAudioProcessor::triggerHiHat },
+        { "Wood", "Wood Block", 300,
+          { { "Tune", "WOOD_NOTE" }, { "Level", "WOOD_LEVEL" }, { "Decay", "WOOD_DECAY" }, { "Shape", "WOOD_SHAPE" },
+            { "Filter Cutoff", "WOOD_CUTOFF" }, { "FM M1 Ratio", "WOOD_FM_RATIO_M1" }, { "FM M2 Ratio", "WOOD_FM_RATIO_M2" },
+            { "Reverb", "WOOD_REVERB" }, { "Reverb Size", "WOOD_REVERB_SIZE" } },
+          "Trigger (G2)", &TamborixAudioProcessor::triggerWood },
+        { "Global Effects", "Global Effects", 400,
+          { { "Delay", "GLOBAL_DELAY" }, { "Delay Level", "GLOBAL_DELAY_LEVEL" }, { "Delay Feedback", "GLOBAL_DELAY_FEEDBACK" },
+            { "Cutoff", "GLOBAL_CUTOFF" }, { "Resonance", "GLOBAL_RES" }, { "Saturation", "GLOBAL_SATURATION_LEVEL" } },
+          nullptr, nullptr },
     };
+    // clang-format on
 
     template <typename Type>
     std::vector<Type*> findAll (juce::Component& root)

@@ -127,9 +127,7 @@ TEST (Sleep, RendersMatchAProcessorThatNeverSleeps)
         const auto chainAsleep = renderUntilAsleep (*probe, { noteOn (100, note) }, 4, 20 * 48000);
         ASSERT_GT (chainAsleep, voiceAsleep) << "the chain after " << name << " never fell asleep";
 
-        cases.push_back ({ name + " again just after it, then the chain, fell asleep", dyingTails,
-                           { noteOn (100, note), noteOn (voiceAsleep + 3, note, 0.7f), noteOn (chainAsleep + 1, note) },
-                           chainAsleep + 3 * 48000, false });
+        cases.push_back ({ name + " again just after it, then the chain, fell asleep", dyingTails, { noteOn (100, note), noteOn (voiceAsleep + 3, note, 0.7f), noteOn (chainAsleep + 1, note) }, chainAsleep + 3 * 48000, false });
     }
 
     // A dense pattern: every drum on every 16th note at 120 bpm for 2 s.
@@ -148,8 +146,7 @@ TEST (Sleep, RendersMatchAProcessorThatNeverSleeps)
         auto probe = makeSleeper (longestTails, true);
         const auto chainAsleep = renderUntilAsleep (*probe, { noteOn (100, note) }, 4, 20 * 48000);
         ASSERT_GT (chainAsleep, 0);
-        cases.push_back ({ "drum " + std::to_string (note) + " again just after the echoing chain fell asleep", longestTails,
-                           { noteOn (100, note), noteOn (chainAsleep + 1, note) }, chainAsleep + 3 * 48000, false });
+        cases.push_back ({ "drum " + std::to_string (note) + " again just after the echoing chain fell asleep", longestTails, { noteOn (100, note), noteOn (chainAsleep + 1, note) }, chainAsleep + 3 * 48000, false });
     }
 
     for (const auto& c : cases)
@@ -163,7 +160,9 @@ TEST (Sleep, RendersMatchAProcessorThatNeverSleeps)
         EXPECT_LE (largestDifference (withSleep, withoutSleep), 1.0e-6);
         EXPECT_GT (Measure::peak (withSleep[0]), 0.01);
         if (c.endsAsleep)
+        {
             EXPECT_FALSE (anythingAwake (sleeping->getActivity())) << "still awake at the end";
+        }
     }
 }
 

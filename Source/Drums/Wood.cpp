@@ -149,7 +149,7 @@ void Wood::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context)
 
         if (! envelopeHasEnded)
         {
-            e = std::pow (e, shape);
+            e = DrumOscillator::shaped (e, shape);
             const auto a = carrier1->nextSample (1.0f);
             const auto b = carrier2->nextSample (1.0f);
             value = (a + b) * e;

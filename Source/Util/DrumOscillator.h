@@ -48,6 +48,9 @@ public:
         const auto numChannels = block.getNumChannels();
         const auto velocityGain = static_cast<float> (std::pow (static_cast<double> (velocity), 1.25));
 
+        // An impact at amplitude 0 (the hi-hat's) adds nothing: it is not run.
+        const auto impactIsSilent = impactOperator->getAmplitude() == 0.0f;
+
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
             if (hasEnded())
@@ -56,13 +59,16 @@ public:
                 return;
             }
 
-            const auto amplitudeEnvelope = std::pow (ramp (decayLength, decayPosition), decayShape);
+            // An envelope past its end is 0, and so is any power of it.
+            const auto decayRamp = ramp (decayLength, decayPosition);
+            const auto amplitudeEnvelope = decayRamp > 0.0f ? shaped (decayRamp, decayShape) : 0.0f;
             decayPosition += 1.0f;
 
-            const auto impactEnvelope = std::pow (ramp (impactLength, impactPosition), 2.0f);
+            const auto impactRamp = ramp (impactLength, impactPosition);
+            const auto impactEnvelope = impactRamp > 0.0f ? std::pow (impactRamp, 2.0f) : 0.0f;
             impactPosition += 1.0f;
 
-            const auto impact = impactOperator->nextSample (pitchEnvelope ? impactEnvelope : 1.0f);
+            const auto impact = impactIsSilent ? 0.0f : impactOperator->nextSample (pitchEnvelope ? impactEnvelope : 1.0f);
             const auto tone = toneOperator->nextSample (pitchEnvelope ? amplitudeEnvelope : 1.0f);
             const auto mix = tone * amplitudeEnvelope + impact * impactEnvelope;
 
@@ -70,6 +76,10 @@ public:
                 block.setSample (static_cast<int> (channel), static_cast<int> (i), mix * velocityGain);
         }
     }
+
+    // x to the power of exponent; powf gives x itself for 1 (checked for every
+    // float in 0..1), which is the default and costs nothing this way.
+    static float shaped (float x, float exponent) noexcept { return exponent == 1.0f ? x : std::pow (x, exponent); }
 
 private:
     // Falls from 1 at the note's start to 0 after length samples and stays

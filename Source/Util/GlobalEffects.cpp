@@ -89,8 +89,7 @@ void GlobalEffects::setUpParameters()
 
 bool GlobalEffects::glidingSettingsChanged() noexcept
 {
-    return parameters.getCutoff() != cutoff || parameters.getResonance() != resonance
-           || parameters.getSaturationLevel() != saturation;
+    return parameters.getCutoff() != cutoff || parameters.getResonance() != resonance || parameters.getSaturationLevel() != saturation;
 }
 
 void GlobalEffects::fallAsleep() noexcept

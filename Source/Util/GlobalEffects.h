@@ -94,8 +94,7 @@ public:
             samplesSincePrepare += count;
             done += count;
 
-            if (! asleep && samplesSincePrepare % gridSize == 0 && sleepEnabled
-                && silentInputSamples >= quietNeeded && quietOutputSamples >= quietNeeded)
+            if (! asleep && samplesSincePrepare % gridSize == 0 && sleepEnabled && silentInputSamples >= quietNeeded && quietOutputSamples >= quietNeeded)
                 fallAsleep();
         }
     }

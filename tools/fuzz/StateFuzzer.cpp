@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     std::cout.rdbuf (quiet.rdbuf());
     juce::initialiseJuce_GUI();
     std::make_unique<TamborixAudioProcessor>().reset();
-    std::atexit ([] { juce::shutdownJuce_GUI(); });
+    std::atexit ([]
+                 {
+                     juce::shutdownJuce_GUI();
+                 });
     return 0;
 }
 

@@ -105,9 +105,9 @@ namespace
         {
             const juce::dsp::ProcessSpec spec { rate, static_cast<juce::uint32> (blockSize), 2 };
             const std::pair<juce::dsp::LadderFilterMode, float> filterModes[] = {
-                { juce::dsp::LadderFilterMode::LPF24, 500.0f }, // kick
-                { juce::dsp::LadderFilterMode::HPF12, 150.0f }, // snare
-                { juce::dsp::LadderFilterMode::HPF24, 500.0f }, // hi-hat
+                { juce::dsp::LadderFilterMode::LPF24, 500.0f },  // kick
+                { juce::dsp::LadderFilterMode::HPF12, 150.0f },  // snare
+                { juce::dsp::LadderFilterMode::HPF24, 500.0f },  // hi-hat
                 { juce::dsp::LadderFilterMode::LPF24, 7500.0f }, // wood block
                 { juce::dsp::LadderFilterMode::LPF24, 6000.0f }, // global
             };
@@ -171,7 +171,10 @@ namespace
         {
             juce::dsp::AudioBlock<float> block (scratch);
             const juce::dsp::ProcessContextReplacing<float> context (block);
-            auto fresh = [&] { block.copyFrom (noise); };
+            auto fresh = [&]
+            {
+                block.copyFrom (noise);
+            };
 
             fresh(); // kick: filter, gain, compressor, limiter
             filters[0].process (context);

@@ -10,6 +10,7 @@ FMOperator::FMOperator (float newRatio, float newAmplitude, FMSignalFunction fun
 
 FMOperator::FMOperator (FMOperator& other)
     : spec (other.spec)
+    , step (other.step)
     , frequency (other.frequency)
     , ratio (other.ratio)
     , amplitude (other.amplitude)
@@ -30,6 +31,7 @@ FMOperator& FMOperator::operator= (const FMOperator& other)
     amplitude = other.amplitude;
     frequency = other.frequency;
     spec = other.spec;
+    step = other.step;
     *signal = *other.signal;
 
     for (auto* modulator : other.modulators)
@@ -69,6 +71,7 @@ void FMOperator::addModulator (FMOperator* modulator)
 void FMOperator::prepare (juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
+    step = static_cast<float> (static_cast<double> (juce::MathConstants<float>::twoPi) / spec.sampleRate);
     phase.reset();
 
     for (auto* modulator : modulators)
@@ -78,8 +81,6 @@ void FMOperator::prepare (juce::dsp::ProcessSpec& newSpec)
 float FMOperator::nextSample (float pitch) noexcept
 {
     jassert (spec.sampleRate > 0.0);
-
-    const auto step = static_cast<float> (static_cast<double> (juce::MathConstants<float>::twoPi) / spec.sampleRate);
 
     auto modulation = 0.0f;
     for (auto* modulator : modulators)

@@ -25,6 +25,7 @@ public:
 
     // For a modulator, the amplitude is its peak phase deviation in radians.
     void setAmplitude (float newAmplitude);
+    float getAmplitude() const noexcept { return static_cast<float> (amplitude); }
     void setRatio (float newRatio) noexcept { ratio = newRatio; }
     void setFrequency (float hz);
     void setSignal (FMSignalFunction function) noexcept { signal->setFunction (function); }
@@ -42,6 +43,7 @@ public:
 
 private:
     juce::dsp::ProcessSpec spec {};
+    float step = 0.0f; // radians per sample at 1 Hz, from the spec's rate
     juce::dsp::Phase<float> phase;
     std::list<FMOperator*> modulators;
     double frequency = 0.0;
