@@ -166,6 +166,27 @@ TEST (Sleep, RendersMatchAProcessorThatNeverSleeps)
     }
 }
 
+TEST (Sleep, FallsAsleepAndWakesOnTheSameSamplesWhateverTheBlocks)
+{
+    // Each voice and the chain sleep and wake again within four seconds.
+    const std::vector<Event> events { noteOn (100, 36), noteOn (230, 38), noteOn (4000, 43), noteOn (48000, 36),
+                                      noteOn (70000, 42), noteOn (150000, 36), noteOn (150003, 38), noteOn (150007, 43) };
+
+    auto probe = makeProcessor (8);
+    const auto kickAsleep = renderUntilAsleep (*probe, events, 0, 48000);
+    ASSERT_GT (kickAsleep, 0);
+    ASSERT_LT (kickAsleep, 48000) << "the kick sleeps before its second hit";
+
+    auto reference = makeProcessor (8);
+    const auto oneBlock = render (*reference, sleepRate, 4 * 48000, 4 * 48000, events);
+    for (int blockSize : { 1, 17, 64, 512, 4096 })
+    {
+        SCOPED_TRACE (blockSize);
+        auto processor = makeProcessor (8);
+        EXPECT_EQ (render (*processor, sleepRate, blockSize, 4 * 48000, events).channels, oneBlock.channels);
+    }
+}
+
 TEST (Sleep, AsleepEverythingIsInactiveAndABlockRunsNoStage)
 {
     // Never played: nothing runs at all.

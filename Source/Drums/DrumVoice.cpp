@@ -1,5 +1,7 @@
 #include "Drums/DrumVoice.h"
 
+#include "Util/QuietRun.h"
+
 DrumVoice::DrumVoice (int midiNote, double longestEchoGapSeconds)
     : ownNote (midiNote)
     , longestEchoGap (longestEchoGapSeconds)
@@ -80,7 +82,7 @@ void DrumVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int sta
         for (int channel = 0; channel < numChannels; ++channel)
             outputBuffer.addFrom (channel, startSample + done, renderBuffer, channel, 0, count);
 
-        trackQuiet (block);
+        quietSamples = QuietRun::extend (quietSamples, block, QuietRun::below (silenceLevel));
         samplesSinceStart += count;
         done += count;
 
@@ -90,27 +92,6 @@ void DrumVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int sta
             return;
         }
     }
-}
-
-void DrumVoice::trackQuiet (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    const auto numSamples = static_cast<int> (block.getNumSamples());
-    auto lastLoud = -1;
-
-    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-    {
-        const auto* samples = block.getChannelPointer (channel);
-        for (int i = numSamples; --i > lastLoud;)
-        {
-            if (! (std::abs (samples[i]) < silenceLevel)) // a NaN counts as loud
-            {
-                lastLoud = i;
-                break;
-            }
-        }
-    }
-
-    quietSamples = lastLoud < 0 ? quietSamples + numSamples : numSamples - 1 - lastLoud;
 }
 
 void DrumVoice::fallAsleep() noexcept

@@ -79,7 +79,6 @@ protected:
 
 private:
     void fallAsleep() noexcept;
-    void trackQuiet (const juce::dsp::AudioBlock<float>& block) noexcept;
 
     // Sleep decisions fall every gridSize samples after the note's start.
     static constexpr juce::int64 gridSize = 1024;

@@ -5,6 +5,7 @@
 
 #include "Util/Delay.h"
 #include "Util/ParameterHelpers.h"
+#include "Util/QuietRun.h"
 #include "Util/Saturator.h"
 
 // The global effects' parameters, read by the chain at the start of every block.
@@ -82,13 +83,13 @@ public:
 
             if (! asleep)
             {
-                trackSilentInput (part);
+                silentInputSamples = QuietRun::extend (silentInputSamples, part, QuietRun::isZero);
                 const juce::dsp::ProcessContextReplacing<float> partContext (part);
                 delay.process (partContext);
                 filter.process (partContext);
                 saturator.process (partContext);
                 ++chainRuns;
-                trackQuietOutput (part);
+                quietOutputSamples = QuietRun::extend (quietOutputSamples, part, QuietRun::below (silenceLevel));
             }
 
             samplesSincePrepare += count;
@@ -108,8 +109,6 @@ private:
     static constexpr float silenceLevel = 1.0e-6f; // -120 dBFS
 
     static bool holdsSignal (const juce::dsp::AudioBlock<float>& block) noexcept;
-    void trackSilentInput (const juce::dsp::AudioBlock<float>& block) noexcept;
-    void trackQuietOutput (const juce::dsp::AudioBlock<float>& block) noexcept;
     bool glidingSettingsChanged() noexcept;
     void fallAsleep() noexcept;
 
