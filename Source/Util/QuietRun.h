@@ -34,7 +34,10 @@ namespace QuietRun
     // Below the level; a NaN counts as sounding.
     inline auto below (float level) noexcept
     {
-        return [level] (float sample) { return std::abs (sample) < level; };
+        return [level] (float sample)
+        {
+            return std::abs (sample) < level;
+        };
     }
 
     inline bool isZero (float sample) noexcept { return sample == 0.0f; }
