@@ -31,6 +31,16 @@ namespace
     // JUCE's restore lets "nan" through into a parameter, and from there into
     // the audio. A saved value that is not a finite number is replaced by the
     // parameter's default; every other saved value is kept.
+    // Text between elements (which JUCE's parser makes of some broken
+    // attributes) has no place in a parameter tree; it is dropped, at every
+    // depth, and the elements around it are kept.
+    void removeText (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+        for (auto* child : element.getChildIterator())
+            removeText (*child);
+    }
+
     void replaceUnusableValues (juce::XmlElement& state, juce::AudioProcessorValueTreeState& tree)
     {
         for (auto* param : state.getChildWithTagNameIterator ("PARAM"))
@@ -223,6 +233,7 @@ void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
         return;
 
+    removeText (*xml);
     replaceUnusableValues (*xml, apvts);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }

@@ -215,3 +215,18 @@ TEST (State, ValuesOutsideTheirRangeAreClamped)
     EXPECT_EQ (WoodParameters (processor.getApvts()).getNote(), 72);
     EXPECT_EQ (HiHatParameters (processor.getApvts()).getDelayFeedback(), 0);
 }
+
+TEST (State, TextBetweenElementsIsDroppedAndTheRestRestored)
+{
+    // A broken attribute that JUCE's parser turns into text (found by the
+    // state fuzzer); the parameters around it still load.
+    TamborixAudioProcessor processor;
+    auto block = blockFromXml ("<Parameters><PARAM id=\"KICK_LEVEL\"le =vua\"nan\"/>"
+                               "<PARAM id=\"KICK_DECAY\" value=\"0.7\"/>stray text"
+                               "<PARAM id=\"WOOD_NOTE\" value=\"65\"/></Parameters>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_FLOAT_EQ (KickParameters (processor.getApvts()).getDecay(), 0.7f);
+    EXPECT_EQ (WoodParameters (processor.getApvts()).getNote(), 65);
+    EXPECT_FLOAT_EQ (KickParameters (processor.getApvts()).getLevel(), 0.5f);
+}
