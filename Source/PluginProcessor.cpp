@@ -28,22 +28,96 @@ namespace
         return juce::CharPointer_UTF8::isValidString (bytes + 8, static_cast<int> (length));
     }
 
+    // JUCE's XML parser takes any run of letters, digits and "_-:." for a tag
+    // or attribute name, then asserts that it is a valid XML name (found by
+    // fuzzing: "<1a>", "<a -b='1'>", non-ASCII names). A JUCE-written state
+    // only holds ASCII names, so a block with any other name in a tag is
+    // unusable and is ignored before it reaches the parser.
+    bool isNameStart (juce::juce_wchar c) { return juce::CharacterFunctions::isLetter (c) ? c < 128 : (c == '_' || c == ':'); }
+    bool isNameBody (juce::juce_wchar c) { return c < 128 && (isNameStart (c) || juce::CharacterFunctions::isDigit (c) || c == '-' || c == '.'); }
+    bool isParsersNameChar (juce::juce_wchar c) { return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.'; }
+
+    bool namesInTagsAreValid (juce::String::CharPointerType text)
+    {
+        // Reads the name at text (as JUCE's parser would); false if it is not a valid one.
+        auto readName = [] (juce::String::CharPointerType& t)
+        {
+            const auto start = t;
+            while (! t.isEmpty() && isParsersNameChar (*t))
+                ++t;
+            if (t == start)
+                return true; // no name: JUCE's parser reports an error and makes nothing
+            auto c = start;
+            if (! isNameStart (*c))
+                return false;
+            for (++c; c != t; ++c)
+                if (! isNameBody (*c))
+                    return false;
+            return true;
+        };
+
+        while (! text.isEmpty())
+        {
+            if (*text++ != '<')
+                continue;
+
+            text = text.findEndOfWhitespace();
+            if (text.isEmpty() || *text == '/' || *text == '?' || *text == '!')
+                continue;
+            if (! readName (text))
+                return false;
+
+            // The attributes, up to the end of the tag.
+            for (;;)
+            {
+                text = text.findEndOfWhitespace();
+                if (text.isEmpty() || *text == '>' || *text == '/' || ! isParsersNameChar (*text))
+                    break;
+                if (! readName (text))
+                    return false;
+                text = text.findEndOfWhitespace();
+                if (*text != '=')
+                    break;
+                ++text;
+                text = text.findEndOfWhitespace();
+                const auto quote = *text;
+                if (quote != '"' && quote != '\'')
+                    break;
+                ++text;
+                while (! text.isEmpty() && *text != quote)
+                    ++text;
+                if (! text.isEmpty())
+                    ++text;
+            }
+        }
+        return true;
+    }
+
     // JUCE's restore lets "nan" through into a parameter, and from there into
     // the audio. A saved value that is not a finite number is replaced by the
     // parameter's default; every other saved value is kept.
-    // Text between elements (which JUCE's parser makes of some broken
-    // attributes) has no place in a parameter tree; it is dropped, at every
-    // depth, and the elements around it are kept.
-    void removeText (juce::XmlElement& element)
+    // A state holds PARAM elements and nothing else. Anything else under its
+    // root is dropped before the parameter tree reads it: text (which JUCE's
+    // parser makes of some broken attributes, and which a value tree cannot
+    // hold), and elements of other names, "param" among them (the tree would
+    // read it by its id, past the check for non-finite values).
+    void keepOnlyParams (juce::XmlElement& state)
     {
-        element.deleteAllTextElements();
-        for (auto* child : element.getChildIterator())
-            removeText (*child);
+        for (auto* child = state.getFirstChildElement(); child != nullptr;)
+        {
+            auto* next = child->getNextElement();
+            if (child->isTextElement() || child->getTagName() != "PARAM")
+                state.removeChildElement (child, true);
+            child = next;
+        }
+
+        for (auto* param : state.getChildIterator())
+            param->deleteAllChildElements();
     }
 
     void replaceUnusableValues (juce::XmlElement& state, juce::AudioProcessorValueTreeState& tree)
     {
-        for (auto* param : state.getChildWithTagNameIterator ("PARAM"))
+        for (auto* param : state.getChildIterator())
         {
             auto* parameter = tree.getParameter (param->getStringAttribute ("id"));
 
@@ -228,12 +302,21 @@ void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (data == nullptr || ! holdsValidText (data, sizeInBytes))
         return;
 
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto length = std::min (static_cast<juce::uint32> (sizeInBytes - 8), juce::ByteOrder::littleEndianInt (bytes + 4));
+        if (! namesInTagsAreValid (juce::String::fromUTF8 (bytes + 8, static_cast<int> (length)).getCharPointer()))
+            return;
+    }
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+    // Tag names match exactly, as XML's do (JUCE's hasTagName ignores case,
+    // and asserts when that is what made it match; found by fuzzing).
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
-    removeText (*xml);
+    keepOnlyParams (*xml);
     replaceUnusableValues (*xml, apvts);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }

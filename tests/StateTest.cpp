@@ -36,6 +36,18 @@ namespace
         return block;
     }
 
+    // A state block holding the text as it stands, parsed by nobody on the way.
+    juce::MemoryBlock blockFromText (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        const auto utf8 = text.toRawUTF8();
+        const auto length = std::strlen (utf8);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) length);
+        out.write (utf8, length + 1);
+        return out.getMemoryBlock();
+    }
+
     void writeLittleEndian (juce::MemoryBlock& block, size_t offset, juce::uint32 value)
     {
         const auto bytes = juce::ByteOrder::swapIfBigEndian (value);
@@ -229,4 +241,31 @@ TEST (State, TextBetweenElementsIsDroppedAndTheRestRestored)
     EXPECT_FLOAT_EQ (KickParameters (processor.getApvts()).getDecay(), 0.7f);
     EXPECT_EQ (WoodParameters (processor.getApvts()).getNote(), 65);
     EXPECT_FLOAT_EQ (KickParameters (processor.getApvts()).getLevel(), 0.5f);
+}
+
+TEST (State, NamesThatAreNotXmlNamesOrDifferOnlyInCaseAreNotRead)
+{
+    // JUCE's parser accepts such names and then asserts, and its tag
+    // comparison ignores case and asserts when that made it match (both
+    // found by fuzzing). Such blocks or elements are not read: the
+    // parameters keep their values.
+    for (const char* xml : { "<Parameters><1PARAM id=\"KICK_DECAY\" value=\"0.7\"/></Parameters>",
+                             "<Parameters>< .x/><PARAM id=\"KICK_DECAY\" value=\"0.7\"/></Parameters>",
+                             "<Parameters><PARAM -id=\"KICK_DECAY\" value=\"0.7\"/></Parameters>",
+                             "<Parameters><PARAM id=\"KICK_DECAY\" v\u00e4lue=\"0.7\"/></Parameters>",
+                             "<parameters><PARAM id=\"KICK_DECAY\" value=\"0.7\"/></parameters>",
+                             "<Parameters><param id=\"KICK_DECAY\" value=\"0.7\"/></Parameters>" })
+    {
+        SCOPED_TRACE (xml);
+        TamborixAudioProcessor processor;
+        auto block = blockFromText (juce::String::fromUTF8 (xml));
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (KickParameters (processor.getApvts()).getDecay(), 0.25f);
+    }
+
+    // Names that are XML names still load.
+    TamborixAudioProcessor processor;
+    auto block = blockFromText ("<?xml version=\"1.0\"?>\n<Parameters>\n  <!-- kept -->\n  <PARAM id='KICK_DECAY' value = \"0.7\" />\n</Parameters>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (KickParameters (processor.getApvts()).getDecay(), 0.7f);
 }
