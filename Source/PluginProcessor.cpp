@@ -2,6 +2,8 @@
 
 #include "PluginEditor.h"
 
+#include <optional>
+
 namespace
 {
     // True when the text is one number, finite, and nothing else.
@@ -14,18 +16,21 @@ namespace
         return end != start && end.findEndOfWhitespace().isEmpty() && std::isfinite (value);
     }
 
-    // The XML text of a binary state block must be valid UTF-8: JUCE's XML
-    // parser reads past the end of text that is not (found by fuzzing), so
-    // such a block is unusable and is ignored.
-    bool holdsValidText (const void* data, int sizeInBytes)
+    // The XML text of a binary state block, or nothing when there is none or
+    // it is not valid UTF-8: JUCE's XML parser reads past the end of text that
+    // is not (found by fuzzing), so such a block is unusable and is ignored.
+    std::optional<juce::String> stateText (const void* data, int sizeInBytes)
     {
-        if (sizeInBytes <= 8)
-            return false;
+        if (data == nullptr || sizeInBytes <= 8)
+            return {};
 
         const auto* bytes = static_cast<const char*> (data);
         const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
-        const auto length = std::min (static_cast<juce::uint32> (sizeInBytes - 8), declaredLength);
-        return juce::CharPointer_UTF8::isValidString (bytes + 8, static_cast<int> (length));
+        const auto length = static_cast<int> (std::min (static_cast<juce::uint32> (sizeInBytes - 8), declaredLength));
+        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, length))
+            return {};
+
+        return juce::String::fromUTF8 (bytes + 8, length);
     }
 
     // JUCE's XML parser takes any run of letters, digits and "_-:." for a tag
@@ -106,7 +111,7 @@ namespace
         for (auto* child = state.getFirstChildElement(); child != nullptr;)
         {
             auto* next = child->getNextElement();
-            if (child->isTextElement() || child->getTagName() != "PARAM")
+            if (child->getTagName() != "PARAM") // text elements have no name
                 state.removeChildElement (child, true);
             child = next;
         }
@@ -299,15 +304,9 @@ void TamborixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || ! holdsValidText (data, sizeInBytes))
+    const auto text = stateText (data, sizeInBytes);
+    if (! text || ! namesInTagsAreValid (text->getCharPointer()))
         return;
-
-    {
-        const auto* bytes = static_cast<const char*> (data);
-        const auto length = std::min (static_cast<juce::uint32> (sizeInBytes - 8), juce::ByteOrder::littleEndianInt (bytes + 4));
-        if (! namesInTagsAreValid (juce::String::fromUTF8 (bytes + 8, static_cast<int> (length)).getCharPointer()))
-            return;
-    }
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
 
