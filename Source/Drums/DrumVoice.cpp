@@ -66,31 +66,50 @@ void DrumVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int sta
     jassert (isPrepared);
     setUpParameters();
 
-    // A stretch never crosses a grid point, so the sleep decision sees the
-    // drum exactly at it, however the host cut its blocks.
     const auto numChannels = juce::jmin (outputBuffer.getNumChannels(), renderBuffer.getNumChannels());
 
     for (int done = 0; done < numSamples;)
     {
-        const auto toGrid = gridSize - samplesSinceStart % gridSize;
-        const auto count = static_cast<int> (juce::jmin (static_cast<juce::int64> (numSamples - done), toGrid));
-
+        const auto count = juce::jmin (numSamples - done, renderBuffer.getNumSamples());
         auto block = juce::dsp::AudioBlock<float> (renderBuffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels)).getSubBlock (0, static_cast<size_t> (count));
         renderDrum (juce::dsp::ProcessContextReplacing<float> (block));
         ++chainRuns;
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            outputBuffer.addFrom (channel, startSample + done, renderBuffer, channel, 0, count);
-
-        quietSamples = QuietRun::extend (quietSamples, block, QuietRun::below (silenceLevel));
+        // The voice falls asleep at the first grid point in this stretch at
+        // which its drum is over and its output has been quiet long enough.
+        // It adds nothing past that point: what the drum rendered beyond it
+        // is dropped, so the host's block sizes change nothing.
+        const auto stretchStart = samplesSinceStart;
         samplesSinceStart += count;
-        done += count;
+        auto keep = count;
+        auto fallsAsleep = false;
 
-        if (samplesSinceStart % gridSize == 0 && sleepEnabled && quietSamples >= quietNeeded && drumHasEnded())
+        if (const auto silentFrom = drumSilentFrom(); sleepEnabled && silentFrom >= 0)
+        {
+            const auto firstCandidate = juce::jmax (silentFrom, stretchStart + 1);
+            for (auto point = (firstCandidate + gridSize - 1) / gridSize * gridSize; point <= samplesSinceStart; point += gridSize)
+            {
+                const auto length = static_cast<size_t> (point - stretchStart);
+                if (QuietRun::extend (quietSamples, block.getSubBlock (0, length), QuietRun::below (silenceLevel)) >= quietNeeded)
+                {
+                    keep = static_cast<int> (length);
+                    fallsAsleep = true;
+                    break;
+                }
+            }
+        }
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            outputBuffer.addFrom (channel, startSample + done, renderBuffer, channel, 0, keep);
+
+        if (fallsAsleep)
         {
             fallAsleep();
             return;
         }
+
+        quietSamples = QuietRun::extend (quietSamples, block, QuietRun::below (silenceLevel));
+        done += count;
     }
 }
 

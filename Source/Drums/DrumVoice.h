@@ -71,8 +71,9 @@ protected:
     // Any stop: a note-off of the drum's own note, or another drum's note.
     virtual void releaseDrum() = 0;
 
-    // True once the drum's source can only put out silence until its next hit.
-    virtual bool drumHasEnded() const noexcept = 0;
+    // The sample, counted from the hit, from which the drum's source puts out
+    // only silence until its next hit; -1 while that is not yet known.
+    virtual juce::int64 drumSilentFrom() const noexcept = 0;
 
     // The drum and its chain, overwriting every channel of the context.
     virtual void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept = 0;
@@ -80,7 +81,8 @@ protected:
 private:
     void fallAsleep() noexcept;
 
-    // Sleep decisions fall every gridSize samples after the note's start.
+    // Sleep decisions fall every gridSize samples after the note's start;
+    // a host block is rendered whole, then looked at grid point by grid point.
     static constexpr juce::int64 gridSize = 1024;
 
     const int ownNote;

@@ -91,7 +91,7 @@ void HiHat::startDrum (float velocity)
 
 void HiHat::releaseDrum() { oscillator.noteOff(); }
 
-bool HiHat::drumHasEnded() const noexcept { return oscillator.hasEnded(); }
+juce::int64 HiHat::drumSilentFrom() const noexcept { return oscillator.silentFrom(); }
 
 void HiHat::setUpParameters()
 {

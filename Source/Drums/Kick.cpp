@@ -92,7 +92,7 @@ void Kick::startDrum (float velocity)
 
 void Kick::releaseDrum() { oscillator.noteOff(); }
 
-bool Kick::drumHasEnded() const noexcept { return oscillator.hasEnded(); }
+juce::int64 Kick::drumSilentFrom() const noexcept { return oscillator.silentFrom(); }
 
 void Kick::setUpParameters()
 {

@@ -48,7 +48,7 @@ private:
     void resetStages() override;
     void startDrum (float velocity) override;
     void releaseDrum() override;
-    bool drumHasEnded() const noexcept override;
+    juce::int64 drumSilentFrom() const noexcept override;
     void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept override;
 
     FMOperator* toneOperator;             // owned by oscillator

@@ -114,7 +114,7 @@ void Snare::startDrum (float velocity)
 
 void Snare::releaseDrum() { oscillator.noteOff(); }
 
-bool Snare::drumHasEnded() const noexcept { return oscillator.hasEnded(); }
+juce::int64 Snare::drumSilentFrom() const noexcept { return oscillator.silentFrom(); }
 
 void Snare::setUpParameters()
 {

@@ -108,13 +108,14 @@ void Wood::startDrum (float)
     carrier1->reset();
     carrier2->reset();
     envelope.noteOn();
-    envelopeHasEnded = false;
+    samplesSinceHit = 0;
+    envelopeZeroFrom = -1;
     reverb.reset();
 }
 
 void Wood::releaseDrum() { envelope.noteOff(); }
 
-bool Wood::drumHasEnded() const noexcept { return envelopeHasEnded; }
+juce::int64 Wood::drumSilentFrom() const noexcept { return envelopeZeroFrom; }
 
 void Wood::setUpParameters()
 {
@@ -137,27 +138,39 @@ void Wood::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context)
     const auto numSamples = static_cast<int> (block.getNumSamples());
     const auto numChannels = block.getNumChannels();
     const auto shape = parameters.getShape();
+    auto* out = numChannels > 0 ? block.getChannelPointer (0) : nullptr;
 
+    // The drum goes into the first channel, then is copied to the rest.
     for (int i = 0; i < numSamples; ++i)
     {
         // Once the envelope is at 0 (idle, or held at its sustain of 0) the
         // carriers stand still, as the other drums' operators do, until the
         // next hit.
         auto e = envelope.getNextSample();
-        envelopeHasEnded = e == 0.0f;
         auto value = 0.0f;
 
-        if (! envelopeHasEnded)
+        if (e == 0.0f)
         {
+            if (envelopeZeroFrom < 0)
+                envelopeZeroFrom = samplesSinceHit;
+        }
+        else
+        {
+            envelopeZeroFrom = -1;
             e = DrumOscillator::shaped (e, shape);
             const auto a = carrier1->nextSample (1.0f);
             const auto b = carrier2->nextSample (1.0f);
             value = (a + b) * e;
         }
 
-        for (size_t channel = 0; channel < numChannels; ++channel)
-            block.setSample (static_cast<int> (channel), i, value);
+        ++samplesSinceHit;
+
+        if (out != nullptr)
+            out[i] = value;
     }
+
+    for (size_t channel = 1; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::copy (block.getChannelPointer (channel), out, numSamples);
 
     filter.process (context);
 

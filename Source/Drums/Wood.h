@@ -50,7 +50,7 @@ private:
     void resetStages() override;
     void startDrum (float velocity) override;
     void releaseDrum() override;
-    bool drumHasEnded() const noexcept override;
+    juce::int64 drumSilentFrom() const noexcept override;
     void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept override;
 
     FMOperator* carrier1 = nullptr;   // owned
@@ -59,7 +59,8 @@ private:
     FMOperator* modulator2 = nullptr; // owned by carrier2
     juce::ADSR envelope;
     juce::ADSR::Parameters envelopeParameters;
-    bool envelopeHasEnded = true; // its last sample was 0: idle, or held at sustain 0
+    juce::int64 samplesSinceHit = 0;
+    juce::int64 envelopeZeroFrom = 0; // where the trailing run of 0s began (idle, or held at sustain 0); -1 while it sounds
     juce::dsp::Gain<float> gain;
     juce::dsp::LadderFilter<float> filter;
     juce::Reverb reverb;

@@ -39,6 +39,10 @@ public:
         return decayPosition >= static_cast<float> (decayLength) && impactPosition >= static_cast<float> (impactLength);
     }
 
+    // The sample, counted from the last noteOn, from which both envelopes
+    // have run out (0 before any note).
+    juce::int64 silentFrom() const noexcept { return juce::jmax (decayLength, impactLength); }
+
     // Overwrites every channel of the context's output block with the drum.
     // Audio thread: allocates nothing.
     template <typename ProcessContext>
@@ -51,30 +55,43 @@ public:
         // An impact at amplitude 0 (the hi-hat's) adds nothing: it is not run.
         const auto impactIsSilent = impactOperator->getAmplitude() == 0.0f;
 
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        // The drum goes into the first channel, then is copied to the rest.
+        const auto numSamples = block.getNumSamples();
+        auto* out = numChannels > 0 ? block.getChannelPointer (0) : nullptr;
+        const auto decayEnd = static_cast<float> (decayLength);
+        const auto impactEnd = static_cast<float> (impactLength);
+        auto decayAt = decayPosition;
+        auto impactAt = impactPosition;
+        size_t i = 0;
+
+        for (; i < numSamples && ! (decayAt >= decayEnd && impactAt >= impactEnd); ++i)
         {
-            if (hasEnded())
-            {
-                block.getSubBlock (i).clear();
-                return;
-            }
-
             // An envelope past its end is 0, and so is any power of it.
-            const auto decayRamp = ramp (decayLength, decayPosition);
+            const auto decayRamp = ramp (decayEnd, decayAt);
             const auto amplitudeEnvelope = decayRamp > 0.0f ? shaped (decayRamp, decayShape) : 0.0f;
-            decayPosition += 1.0f;
+            decayAt += 1.0f;
 
-            const auto impactRamp = ramp (impactLength, impactPosition);
+            const auto impactRamp = impactIsSilent ? 0.0f : ramp (impactEnd, impactAt);
             const auto impactEnvelope = impactRamp > 0.0f ? std::pow (impactRamp, 2.0f) : 0.0f;
-            impactPosition += 1.0f;
+            impactAt += 1.0f;
 
             const auto impact = impactIsSilent ? 0.0f : impactOperator->nextSample (pitchEnvelope ? impactEnvelope : 1.0f);
             const auto tone = toneOperator->nextSample (pitchEnvelope ? amplitudeEnvelope : 1.0f);
             const auto mix = tone * amplitudeEnvelope + impact * impactEnvelope;
 
-            for (size_t channel = 0; channel < numChannels; ++channel)
-                block.setSample (static_cast<int> (channel), static_cast<int> (i), mix * velocityGain);
+            if (out != nullptr)
+                out[i] = mix * velocityGain;
         }
+
+        decayPosition = decayAt;
+        impactPosition = impactAt;
+
+        for (size_t channel = 1; channel < numChannels; ++channel)
+            juce::FloatVectorOperations::copy (block.getChannelPointer (channel), out, static_cast<int> (i));
+
+        // Both envelopes have run out: silence until the next note.
+        if (i < numSamples)
+            block.getSubBlock (i).clear();
     }
 
     // x to the power of exponent; powf gives x itself for 1 (checked for every
@@ -84,9 +101,9 @@ public:
 private:
     // Falls from 1 at the note's start to 0 after length samples and stays
     // there; a zero length (no note yet) gives 0.
-    static float ramp (int length, float position) noexcept
+    static float ramp (float length, float position) noexcept
     {
-        const auto value = (static_cast<float> (length) - position) / static_cast<float> (length);
+        const auto value = (length - position) / length;
         return value > 0.0f ? value : 0.0f; // NaN, from 0 / 0, gives 0 too
     }
 

@@ -47,8 +47,8 @@ namespace
         return activity.globalEffectsAwake || std::find (activity.voicesAwake.begin(), activity.voicesAwake.end(), true) != activity.voicesAwake.end();
     }
 
-    // Seconds of work per second of audio for one pattern: "dense" times the
-    // whole render of the pattern; "idle" plays one hit of each drum, waits
+    // Seconds of work per second of audio for one pattern, timing the
+    // processor's blocks alone: "dense" plays the pattern; "idle" plays one hit of each drum, waits
     // (untimed) until every tail has died, then times silence; "silent" times
     // an instance that never plays.
     double timeProcessor (const juce::String& pattern, int blockSize)
@@ -56,40 +56,37 @@ namespace
         const auto job = benchmarkJob (blockSize);
         auto made = Renderer::makeProcessor (job);
         auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
-        double seconds = 0.0;
 
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+        juce::AudioBuffer<float> buffer (job.channels, blockSize);
+        const auto blocks = static_cast<int> (patternSeconds * rate) / blockSize;
+
+        // Every block's events, laid out before the clock starts: only the
+        // processor's own work is timed, as a host would see it.
+        std::vector<juce::MidiBuffer> midi (static_cast<size_t> (blocks));
         if (pattern == "dense")
         {
-            auto denseJob = job;
-            denseJob.tailSeconds = 0.5;
-            const auto start = std::chrono::steady_clock::now();
-            const auto audio = Renderer::render (processor, densePattern(), denseJob);
-            seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (static_cast<double> (audio.getNumSamples()) / rate);
+            for (const auto& event : densePattern())
+                if (const auto block = static_cast<int> (event.sample / blockSize); block < blocks)
+                    midi[static_cast<size_t> (block)].addEvent (event.message, static_cast<int> (event.sample % blockSize));
         }
-        else
+        else if (pattern == "idle")
         {
-            processor.setRateAndBufferSizeDetails (rate, blockSize);
-            processor.prepareToPlay (rate, blockSize);
-            juce::AudioBuffer<float> buffer (job.channels, blockSize);
-            juce::MidiBuffer midi;
-
-            if (pattern == "idle")
+            juce::MidiBuffer hits;
+            for (const auto& hit : hitOfEach())
+                hits.addEvent (hit.message, 0);
+            for (int block = 0; block == 0 || (anythingAwake (processor) && block * blockSize < 120 * rate); ++block)
             {
-                for (const auto& hit : hitOfEach())
-                    midi.addEvent (hit.message, 0);
-                for (int block = 0; block == 0 || (anythingAwake (processor) && block * blockSize < 120 * rate); ++block)
-                {
-                    processor.processBlock (buffer, midi);
-                    midi.clear();
-                }
+                processor.processBlock (buffer, hits);
+                hits.clear();
             }
-
-            const auto blocks = static_cast<int> (patternSeconds * rate) / blockSize;
-            const auto start = std::chrono::steady_clock::now();
-            for (int block = 0; block < blocks; ++block)
-                processor.processBlock (buffer, midi);
-            seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (blocks * blockSize / rate);
         }
+
+        const auto start = std::chrono::steady_clock::now();
+        for (auto& events : midi)
+            processor.processBlock (buffer, events);
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (blocks * blockSize / rate);
 
         QuietConsole quiet;
         std::get<std::unique_ptr<TamborixAudioProcessor>> (made).reset();
@@ -258,36 +255,46 @@ namespace Benchmark
     {
         const int blockSizes[] = { 32, 128, 512 };
         const char* patterns[] = { "dense", "idle", "silent", "floor" };
-        std::map<juce::String, std::map<int, double>> nanoseconds;
 
         out << "Tamborix benchmark: 48 kHz stereo, one thread, median of " << runs << " runs of "
             << patternSeconds << " s each\n\n";
         out << "pattern  block   x realtime   ns per sample frame\n";
 
+        // Round by round, every pattern at every block size, so that each
+        // round's patterns share the machine's load of the moment; a ratio
+        // is the median of the rounds' own ratios.
+        std::map<juce::String, std::map<int, std::vector<double>>> rounds;
+        for (int i = 0; i < runs; ++i)
+            for (auto blockSize : blockSizes)
+                for (const juce::String pattern : patterns)
+                    rounds[pattern][blockSize].push_back ((pattern == "floor" ? timeFloor (blockSize) : timeProcessor (pattern, blockSize)) * 1.0e9 / rate);
+
         for (const juce::String pattern : patterns)
         {
             for (auto blockSize : blockSizes)
             {
-                std::vector<double> secondsPerSecond;
-                for (int i = 0; i < runs; ++i)
-                    secondsPerSecond.push_back (pattern == "floor" ? timeFloor (blockSize) : timeProcessor (pattern, blockSize));
-
-                const auto cost = median (secondsPerSecond);
-                nanoseconds[pattern][blockSize] = cost * 1.0e9 / rate;
+                const auto nanoseconds = median (rounds[pattern][blockSize]);
                 out << pattern.paddedRight (' ', 9) << juce::String (blockSize).paddedLeft (' ', 5)
-                    << juce::String (1.0 / cost, 1).paddedLeft (' ', 13)
-                    << juce::String (nanoseconds[pattern][blockSize], 1).paddedLeft (' ', 22) << "\n";
+                    << juce::String (1.0e9 / rate / nanoseconds, 1).paddedLeft (' ', 13)
+                    << juce::String (nanoseconds, 1).paddedLeft (' ', 22) << "\n";
             }
         }
+
+        auto ratio = [&] (const char* over, int blockSize)
+        {
+            std::vector<double> ratios;
+            for (size_t i = 0; i < rounds["dense"][blockSize].size(); ++i)
+                ratios.push_back (rounds["dense"][blockSize][i] / rounds[over][blockSize][i]);
+            return median (ratios);
+        };
 
         out << "\nblock   dense/floor   dense/idle   dense/silent\n";
         for (auto blockSize : blockSizes)
         {
-            const auto dense = nanoseconds["dense"][blockSize];
             out << juce::String (blockSize).paddedLeft (' ', 5)
-                << juce::String (dense / nanoseconds["floor"][blockSize], 2).paddedLeft (' ', 14)
-                << juce::String (dense / nanoseconds["idle"][blockSize], 1).paddedLeft (' ', 13)
-                << juce::String (dense / nanoseconds["silent"][blockSize], 1).paddedLeft (' ', 15) << "\n";
+                << juce::String (ratio ("floor", blockSize), 2).paddedLeft (' ', 14)
+                << juce::String (ratio ("idle", blockSize), 1).paddedLeft (' ', 13)
+                << juce::String (ratio ("silent", blockSize), 1).paddedLeft (' ', 15) << "\n";
         }
     }
 } // namespace Benchmark

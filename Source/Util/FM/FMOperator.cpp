@@ -13,6 +13,7 @@ FMOperator::FMOperator (FMOperator& other)
     , step (other.step)
     , frequency (other.frequency)
     , ratio (other.ratio)
+    , increment (other.increment)
     , amplitude (other.amplitude)
     , signal (new FMSignal (*other.signal))
 {
@@ -32,6 +33,7 @@ FMOperator& FMOperator::operator= (const FMOperator& other)
     frequency = other.frequency;
     spec = other.spec;
     step = other.step;
+    increment = other.increment;
     *signal = *other.signal;
 
     for (auto* modulator : other.modulators)
@@ -58,6 +60,7 @@ void FMOperator::setAmplitude (float newAmplitude)
 void FMOperator::setFrequency (float hz)
 {
     frequency = hz;
+    updateIncrement();
 
     for (auto* modulator : modulators)
         modulator->setFrequency (hz);
@@ -72,6 +75,7 @@ void FMOperator::prepare (juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
     step = static_cast<float> (static_cast<double> (juce::MathConstants<float>::twoPi) / spec.sampleRate);
+    updateIncrement();
     phase.reset();
 
     for (auto* modulator : modulators)
@@ -86,8 +90,7 @@ float FMOperator::nextSample (float pitch) noexcept
     for (auto* modulator : modulators)
         modulation += modulator->nextSample (pitch);
 
-    const auto increment = static_cast<float> (static_cast<double> (step) * frequency * ratio * static_cast<double> (pitch));
-    const auto current = phase.advance (increment);
+    const auto current = phase.advance (static_cast<float> (increment * static_cast<double> (pitch)));
     const auto argument = current + modulation - juce::MathConstants<float>::pi;
 
     return static_cast<float> (static_cast<double> (signal->eval (argument)) * amplitude);

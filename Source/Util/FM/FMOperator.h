@@ -26,7 +26,11 @@ public:
     // For a modulator, the amplitude is its peak phase deviation in radians.
     void setAmplitude (float newAmplitude);
     float getAmplitude() const noexcept { return static_cast<float> (amplitude); }
-    void setRatio (float newRatio) noexcept { ratio = newRatio; }
+    void setRatio (float newRatio) noexcept
+    {
+        ratio = newRatio;
+        updateIncrement();
+    }
     void setFrequency (float hz);
     void setSignal (FMSignalFunction function) noexcept { signal->setFunction (function); }
     void addModulator (FMOperator* modulator);
@@ -42,12 +46,17 @@ public:
     float nextSample (float pitch) noexcept;
 
 private:
+    // The phase increment at pitch 1, kept as the same product of doubles
+    // that each sample would otherwise make.
+    void updateIncrement() noexcept { increment = static_cast<double> (step) * frequency * ratio; }
+
     juce::dsp::ProcessSpec spec {};
     float step = 0.0f; // radians per sample at 1 Hz, from the spec's rate
     juce::dsp::Phase<float> phase;
     std::list<FMOperator*> modulators;
     double frequency = 0.0;
     double ratio;
+    double increment = 0.0;
     double amplitude;
     FMSignal* signal;
 
