@@ -42,7 +42,7 @@ namespace Options
                "  --seed N                 seed the noise: the same seed gives the same file\n"
                "  --plot FILE.png          a picture of the render: waveform and spectrogram\n"
                "  --list                   list the parameters with their ranges and defaults\n"
-               "  --benchmark              time the processor on a dense and an idle pattern\n"
+               "  --benchmark              time the processor (dense, idle, silent) and the bare stages\n"
                "  -q, --quiet              no progress bar\n"
                "  -h, --help               this text\n";
     }
