@@ -267,3 +267,55 @@ TEST_F (RenderTool, BadInputFailsClearlyAndLeavesNoFile)
         EXPECT_EQ (filesInFolder(), 2) << "only the two input files remain";
     }
 }
+
+TEST_F (RenderTool, KitsAreListedInMenuOrderAndAppliedBeforeTheSettings)
+{
+    // User kits come from this test's folder, after the factory kits.
+    const auto previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    const auto userKit = folder.getChildFile ("Tamborix/Kits/Mine.tamborixkit");
+    ASSERT_TRUE (userKit.create());
+    ASSERT_TRUE (userKit.replaceWithText ("<Parameters name=\"Mine\"><PARAM id=\"KICK_DECAY\" value=\"0.9\"/></Parameters>"));
+
+    const auto listed = runTool ({ "--list-kits" });
+    ASSERT_EQ (listed.exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (listed.output.trim());
+    lines.removeEmptyStrings();
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i].startsWith ("JUCE v"))
+            lines.remove (i);
+    ASSERT_GE (lines.size(), 17);
+    EXPECT_TRUE (lines[0].startsWith ("Default\t"));
+    EXPECT_TRUE (lines[1].startsWith ("Boom\tA long"));
+    EXPECT_EQ (lines[lines.size() - 1].trim(), "Mine") << "a user kit, with no description";
+
+    // A kit by name, in any case, then a setting over it.
+    ASSERT_EQ (runTool ({ "-o", path ("kit.wav"), "--tail", "0", "--kit", "techno", "--set", "KICK_LEVEL=0.9", "--save-state", path ("kit.state") }).exitCode, 0);
+    juce::MemoryBlock state;
+    folder.getChildFile ("kit.state").loadFileAsData (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NEAR (xml->getChildByAttribute ("id", "KICK_DRIVE")->getDoubleAttribute ("value"), 5.0, 1.0e-6) << "the kit's";
+    EXPECT_NEAR (xml->getChildByAttribute ("id", "KICK_LEVEL")->getDoubleAttribute ("value"), 0.9, 1.0e-6) << "the setting's";
+
+    ASSERT_EQ (runTool ({ "-o", path ("mine.wav"), "--tail", "0", "--kit", "Mine", "--save-state", path ("mine.state") }).exitCode, 0);
+    juce::MemoryBlock mineState;
+    folder.getChildFile ("mine.state").loadFileAsData (mineState);
+    const auto mine = juce::AudioProcessor::getXmlFromBinary (mineState.getData(), (int) mineState.getSize());
+    ASSERT_NE (mine, nullptr);
+    EXPECT_NEAR (mine->getChildByAttribute ("id", "KICK_DECAY")->getDoubleAttribute ("value"), 0.9, 1.0e-6);
+    EXPECT_NEAR (mine->getChildByAttribute ("id", "KICK_LEVEL")->getDoubleAttribute ("value"), 0.5, 1.0e-6) << "what the kit leaves out is the default";
+
+    // An unknown kit: exit code 2, the kits listed, nothing written.
+    const auto unknown = runTool ({ "-o", path ("unknown.wav"), "--kit", "Polka" });
+    EXPECT_EQ (unknown.exitCode, 2);
+    EXPECT_TRUE (unknown.output.contains ("unknown kit Polka")) << unknown.output;
+    EXPECT_TRUE (unknown.output.contains ("Default\t")) << unknown.output;
+    EXPECT_FALSE (folder.getChildFile ("unknown.wav").exists());
+
+    if (previousDataHome.isEmpty())
+        unsetenv ("XDG_DATA_HOME");
+    else
+        setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
+}

@@ -36,12 +36,14 @@ namespace Options
                "  --channels 1|2           mono or stereo (default 2)\n"
                "  --float                  32-bit float samples (default 24-bit)\n"
                "  --tail SECONDS           time after the last event, 0 to 60 (default 2)\n"
+               "  --kit NAME               start from a kit (see --list-kits); --set applies after it\n"
                "  --set ID=VALUE           a parameter in its own units; repeatable (see --list)\n"
                "  --state FILE             load a state saved by the plug-in\n"
                "  --save-state FILE        save the state used for this render\n"
                "  --seed N                 seed the noise: the same seed gives the same file\n"
                "  --plot FILE.png          a picture of the render: waveform and spectrogram\n"
                "  --list                   list the parameters with their ranges and defaults\n"
+               "  --list-kits              list the kits: name, a tab, description; menu order\n"
                "  --benchmark              time the processor (dense, idle, silent) and the bare stages\n"
                "  -q, --quiet              no progress bar\n"
                "  -h, --help               this text\n";
@@ -99,6 +101,15 @@ namespace Options
                 job.floatOutput = true;
             else if (argument == "--list")
                 job.listParameters = true;
+            else if (argument == "--list-kits")
+                job.listKits = true;
+            else if (argument == "--kit")
+            {
+                const auto name = value();
+                if (! name || name->trim().isEmpty())
+                    return "--kit needs a kit's name (see --list-kits)";
+                job.kitName = name->trim();
+            }
             else if (argument == "--benchmark")
                 job.benchmark = true;
             else if (argument == "-q" || argument == "--quiet")

@@ -19,8 +19,10 @@ struct RenderJob
     bool floatOutput = false; // 32-bit float instead of 24-bit
     double tailSeconds = 2.0;
     std::optional<juce::int64> seed;
-    std::vector<std::pair<juce::String, float>> settings; // --set ID=VALUE, in order
+    juce::String kitName;                                 // none: no kit
+    std::vector<std::pair<juce::String, float>> settings; // --set ID=VALUE, in order, after the kit
     bool listParameters = false;
+    bool listKits = false;
     bool benchmark = false;
     bool quiet = false;
 };

@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "QuietConsole.h"
+#include "State/Kits.h"
 
 namespace
 {
@@ -18,6 +19,17 @@ namespace
     }
 
     juce::String formatValue (float value) { return juce::String (value, 5).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."); }
+
+    // The kit of that name: the same name, or else the same but for case.
+    std::optional<Kit> findKit (TamborixAudioProcessor& processor, const juce::String& name)
+    {
+        const auto kits = Kits::allKits (processor.getApvts());
+        for (auto exact : { true, false })
+            for (const auto& kit : kits)
+                if (exact ? kit.name == name : kit.name.equalsIgnoreCase (name))
+                    return kit;
+        return {};
+    }
 
     juce::String applyState (TamborixAudioProcessor& processor, const juce::File& file)
     {
@@ -55,6 +67,14 @@ namespace Renderer
         if (job.stateToLoad != juce::File())
             if (auto error = applyState (*processor, job.stateToLoad); error.isNotEmpty())
                 return error;
+
+        if (job.kitName.isNotEmpty())
+        {
+            const auto kit = findKit (*processor, job.kitName);
+            if (! kit)
+                return "unknown kit " + job.kitName;
+            Kits::apply (*kit, processor->getApvts());
+        }
 
         for (const auto& [id, value] : job.settings)
         {
@@ -164,5 +184,22 @@ namespace Renderer
                     << ", default " << formatValue (parameter->convertFrom0to1 (parameter->getDefaultValue())) << "\n";
         }
         return listing;
+    }
+
+    juce::String kitListing()
+    {
+        QuietConsole quiet;
+        TamborixAudioProcessor processor;
+        juce::String listing;
+        for (const auto& kit : Kits::allKits (processor.getApvts()))
+            listing << kit.name << "\t" << kit.description << "\n";
+        return listing;
+    }
+
+    bool hasKit (const juce::String& name)
+    {
+        QuietConsole quiet;
+        TamborixAudioProcessor processor;
+        return findKit (processor, name).has_value();
     }
 } // namespace Renderer

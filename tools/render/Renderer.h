@@ -10,8 +10,8 @@
 // MIDI events that fall in it at their sample positions.
 namespace Renderer
 {
-    // A processor with the job's seed, saved state and --set values applied,
-    // or an error message naming what is wrong.
+    // A processor with the job's seed, saved state, kit and --set values
+    // applied, in that order, or an error message naming what is wrong.
     std::variant<std::unique_ptr<TamborixAudioProcessor>, juce::String> makeProcessor (const RenderJob& job);
 
     // Renders the events and the job's tail after the last one. progress
@@ -28,4 +28,12 @@ namespace Renderer
 
     // One line per parameter: ID, name, range and default, in host order.
     juce::String parameterListing();
+
+    // One line per kit, factory kits then user kits: its name, a tab, its
+    // description.
+    juce::String kitListing();
+
+    // True when a kit of this name exists (the same name, or the same but
+    // for case).
+    bool hasKit (const juce::String& name);
 } // namespace Renderer

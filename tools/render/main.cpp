@@ -45,6 +45,19 @@ namespace
             return 0;
         }
 
+        if (job.listKits)
+        {
+            std::cout << Renderer::kitListing();
+            return 0;
+        }
+
+        if (job.kitName.isNotEmpty() && ! Renderer::hasKit (job.kitName))
+        {
+            std::cerr << "tamborix-render: unknown kit " << job.kitName << "; the kits are:\n"
+                      << Renderer::kitListing();
+            return 2;
+        }
+
         if (job.benchmark)
         {
             Benchmark::run (std::cout);

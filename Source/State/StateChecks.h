@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+// The checks every saved sound passes before it reaches the parameter tree:
+// a host's state block and a kit file alike. JUCE's XML parser and value
+// trees assert on, or let through, input a host or a file can hold (all found
+// by fuzzing); what these functions return is safe to hand to them.
+// Message thread, or wherever the host restores state.
+namespace StateChecks
+{
+    // The XML text of a binary state block as copyXmlToBinary writes it, or
+    // nothing when there is none or it is not valid UTF-8 (JUCE's parser reads
+    // past the end of text that is not).
+    std::optional<juce::String> textOfStateBlock (const void* data, int sizeInBytes);
+
+    // The saved parameters in the text: its root element, named exactly as
+    // the tree's state, holding its PARAM elements and nothing else, each
+    // value that is not a finite number replaced by the parameter's default.
+    // The root's attributes are kept. Null when the text is unusable.
+    std::unique_ptr<juce::XmlElement> readParameters (const juce::String& text, juce::AudioProcessorValueTreeState& tree);
+} // namespace StateChecks

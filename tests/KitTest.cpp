@@ -1,0 +1,361 @@
+// Guards the kits: factory kits that are incomplete, clip, leave a drum
+// inaudible or sound like one another; choosing a kit outside a host's change
+// gestures or into the state block; user kit files that crash the reader,
+// load broken values, escape their folder or overwrite a kit unasked.
+#include <gtest/gtest.h>
+
+#include "Measure.h"
+#include "Midi.h"
+#include "RenderHelpers.h"
+#include "State/Kits.h"
+
+#include <TamborixKitData.h>
+
+using namespace RenderHelpers;
+
+namespace
+{
+    constexpr double kitRate = 48000.0;
+
+    struct DrumNote
+    {
+        const char* name;
+        int note;
+    };
+    constexpr DrumNote kitDrums[] = { { "kick", 36 }, { "snare", 38 }, { "hi-hat", 42 }, { "wood block", 43 } };
+
+    // The FMSignal trace lines of the processors made and destroyed here go
+    // nowhere.
+    struct QuietTrace
+    {
+        QuietTrace() { std::cout.rdbuf (sink.rdbuf()); }
+        ~QuietTrace() { std::cout.rdbuf (previous); }
+        std::ostringstream sink;
+        std::streambuf* previous = std::cout.rdbuf();
+    };
+
+    std::unique_ptr<TamborixAudioProcessor> processorWithKit (const Kit& kit, int numChannels = 2)
+    {
+        auto processor = makeProcessor (3, numChannels);
+        Kits::apply (kit, processor->getApvts());
+        return processor;
+    }
+
+    std::vector<Kit> factory()
+    {
+        QuietTrace quiet;
+        auto processor = makeProcessor();
+        return Kits::factoryKits (processor->getApvts());
+    }
+
+    // One hit of a drum alone, at full velocity, on a mono output.
+    struct Hit
+    {
+        double rms = 0.0;          // over the hit
+        double decaySeconds = 0.0; // from the onset until it stays 40 dB below its peak
+        double centroidHz = 0.0;
+    };
+
+    Hit measureHit (const Kit& kit, int note)
+    {
+        constexpr int onset = 480;
+        QuietTrace quiet;
+        auto processor = processorWithKit (kit, 1);
+        const auto out = render (*processor, kitRate, 512, (int) (2.0 * kitRate), { noteOn (onset, note, 1.0f) });
+
+        Hit hit;
+        const auto peak = Measure::peak (out[0]);
+        const auto last = Measure::lastAbove (out[0], (float) (peak * 0.01));
+        const auto end = std::max (last == SIZE_MAX ? (size_t) onset : last, (size_t) onset + 240); // at least 5 ms
+        hit.decaySeconds = (double) (end - onset) / kitRate;
+        hit.rms = Measure::rms (out[0], onset, end);
+        hit.centroidHz = Measure::spectralCentroid (Measure::powerSpectrum (out[0], onset, 14), kitRate);
+        return hit;
+    }
+
+    double dB (double gain) { return 20.0 * std::log10 (std::max (gain, 1.0e-12)); }
+} // namespace
+
+TEST (Kits, FactoryKitsAreCompleteNamedAndInMenuOrder)
+{
+    QuietTrace quiet;
+    auto processor = makeProcessor();
+    auto& tree = processor->getApvts();
+    const auto kits = Kits::factoryKits (tree);
+
+    ASSERT_GE (kits.size(), 16u);
+    EXPECT_EQ (kits.front().name, "Default");
+    EXPECT_TRUE (Kits::matches (kits.front(), tree)) << "Default holds every parameter at its default";
+
+    std::set<juce::String> names;
+    for (const auto& kit : kits)
+    {
+        SCOPED_TRACE (kit.name);
+        EXPECT_TRUE (names.insert (kit.name.toLowerCase()).second) << "two kits share a name";
+        EXPECT_TRUE (kit.isFactoryKit());
+        EXPECT_TRUE (kit.description.isNotEmpty());
+        EXPECT_LE (kit.name.length(), 16) << "a short name, for the menu";
+    }
+
+    // Each file states every parameter, in range and on its step: nothing
+    // is left to the repairs a broken file would get.
+    for (int i = 0; i < TamborixKitData::namedResourceListSize; ++i)
+    {
+        SCOPED_TRACE (TamborixKitData::originalFilenames[i]);
+        int size = 0;
+        const auto* data = TamborixKitData::getNamedResource (TamborixKitData::namedResourceList[i], size);
+        const auto xml = juce::parseXML (juce::String::fromUTF8 (data, size));
+        ASSERT_NE (xml, nullptr);
+
+        std::set<juce::String> ids;
+        for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = param->getStringAttribute ("id");
+            auto* parameter = tree.getParameter (id);
+            ASSERT_NE (parameter, nullptr) << id;
+            const auto value = (float) param->getDoubleAttribute ("value");
+            EXPECT_NEAR (parameter->convertFrom0to1 (parameter->convertTo0to1 (value)), value, 1.0e-4f * std::max (1.0f, std::abs (value))) << id;
+            ids.insert (id);
+        }
+        EXPECT_EQ (ids.size(), processor->getParameters().size());
+    }
+}
+
+class FactoryKit : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (FactoryKit, PlaysTheDemoGrooveWithoutClipping)
+{
+    const auto kits = factory();
+    ASSERT_LT ((size_t) GetParam(), kits.size());
+    const auto& kit = kits[(size_t) GetParam()];
+    SCOPED_TRACE (kit.name);
+
+    const auto groove = Midi::demoGroove (kitRate);
+    std::vector<Event> events;
+    for (const auto& e : groove)
+        events.push_back ({ (int) e.sample, e.message });
+
+    QuietTrace quiet;
+    auto processor = processorWithKit (kit);
+    const auto out = render (*processor, kitRate, 512, (int) groove.back().sample + (int) (2.0 * kitRate), events);
+    for (const auto& channel : out.channels)
+    {
+        ASSERT_TRUE (Measure::allFinite (channel));
+        EXPECT_LE (dB (Measure::peak (channel)), -0.5) << "the 24-bit writer would clip";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Kits, FactoryKit, ::testing::Range (0, TamborixKitData::namedResourceListSize));
+
+TEST (Kits, EveryDrumOfEveryFactoryKitIsHeardAndEveryPairOfKitsSoundsApart)
+{
+    // Heard: a hit alone has an RMS of at least -40 dBFS. Apart: one of the
+    // two kits' drums has a spectral centroid at least 20 % away, or a decay
+    // at least 30 % longer or shorter.
+    const auto kits = factory();
+    std::vector<std::array<Hit, 4>> hits;
+    for (const auto& kit : kits)
+    {
+        hits.emplace_back();
+        for (size_t d = 0; d < 4; ++d)
+        {
+            hits.back()[d] = measureHit (kit, kitDrums[d].note);
+            EXPECT_GE (dB (hits.back()[d].rms), -40.0) << kit.name << ": " << kitDrums[d].name;
+        }
+    }
+
+    // The table, for whoever designs the next kit: centroid (Hz) and decay (s).
+    std::cout << "kit                  kick          snare         hi-hat        wood block\n";
+    for (size_t k = 0; k < kits.size(); ++k)
+    {
+        std::cout << kits[k].name.paddedRight (' ', 16);
+        for (const auto& hit : hits[k])
+            std::cout << juce::String (hit.centroidHz, 0).paddedLeft (' ', 8) << juce::String (hit.decaySeconds, 2).paddedLeft (' ', 6);
+        std::cout << "\n";
+    }
+
+    auto apart = [] (double a, double b, double share)
+    {
+        return std::abs (a - b) >= share * std::min (a, b);
+    };
+
+    for (size_t a = 0; a < kits.size(); ++a)
+        for (size_t b = a + 1; b < kits.size(); ++b)
+        {
+            bool differ = false;
+            for (size_t d = 0; d < 4; ++d)
+                differ = differ || apart (hits[a][d].centroidHz, hits[b][d].centroidHz, 0.2) || apart (hits[a][d].decaySeconds, hits[b][d].decaySeconds, 0.3);
+            EXPECT_TRUE (differ) << kits[a].name << " and " << kits[b].name << " sound alike";
+        }
+}
+
+namespace
+{
+    // What a host hears of a kit being chosen.
+    struct HostRecord : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+        int changes = 0, begins = 0, ends = 0;
+    };
+
+    const Kit& kitNamed (const std::vector<Kit>& kits, const char* name)
+    {
+        for (const auto& kit : kits)
+            if (kit.name == name)
+                return kit;
+        throw std::runtime_error (std::string ("no kit ") + name);
+    }
+} // namespace
+
+TEST (Kits, ChoosingAKitIsAGesturePerParameterAndLeavesProgramsAndStateFormatAlone)
+{
+    QuietTrace quiet;
+    auto processor = makeProcessor();
+    auto& tree = processor->getApvts();
+    const auto kits = Kits::factoryKits (tree);
+    const auto numParameters = (int) processor->getParameters().size();
+
+    HostRecord host;
+    processor->addListener (&host);
+    Kits::apply (kitNamed (kits, "Techno"), tree);
+    processor->removeListener (&host);
+
+    EXPECT_EQ (host.begins, numParameters);
+    EXPECT_EQ (host.ends, numParameters);
+    EXPECT_TRUE (Kits::matches (kitNamed (kits, "Techno"), tree));
+    EXPECT_FALSE (Kits::matches (kits.front(), tree));
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("KICK_DRIVE")->load(), 5.0f);
+
+    EXPECT_EQ (processor->getNumPrograms(), 1);
+    EXPECT_EQ (processor->getProgramName (0), "Default");
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+    EXPECT_EQ (xml->getNumAttributes(), 0) << "no kit name in the state";
+    EXPECT_EQ (xml->getNumChildElements(), numParameters);
+
+    RenderHelpers::setParameter (*processor, "KICK_DRIVE", 6.0f);
+    EXPECT_FALSE (Kits::matches (kitNamed (kits, "Techno"), tree)) << "a moved knob leaves the kit";
+}
+
+TEST (Kits, UserKitsAreSavedWholeReadBackAndNeverReplacedUnasked)
+{
+    QuietTrace quiet;
+    juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile().getChildFile ("Tamborix/Kits");
+    auto processor = makeProcessor();
+    auto& tree = processor->getApvts();
+    RenderHelpers::setParameter (*processor, "KICK_DECAY", 0.77f);
+    RenderHelpers::setParameter (*processor, "GLOBAL_CUTOFF", 1234.0f);
+
+    ASSERT_TRUE (Kits::save ("  My Kit ", tree, false, folder).wasOk());
+    const auto file = folder.getChildFile ("My Kit.tamborixkit");
+    ASSERT_TRUE (file.existsAsFile());
+
+    auto kits = Kits::userKits (tree, folder);
+    ASSERT_EQ (kits.size(), 1u);
+    EXPECT_EQ (kits[0].name, "My Kit");
+    EXPECT_EQ (kits[0].file, file);
+    EXPECT_FALSE (kits[0].isFactoryKit());
+    EXPECT_TRUE (Kits::matches (kits[0], tree));
+
+    // A second save of the name is refused unless asked to replace.
+    const auto firstText = file.loadFileAsString();
+    RenderHelpers::setParameter (*processor, "KICK_DECAY", 0.3f);
+    EXPECT_TRUE (Kits::save ("My Kit", tree, false, folder).failed());
+    EXPECT_EQ (file.loadFileAsString(), firstText);
+    EXPECT_TRUE (Kits::save ("My Kit", tree, true, folder).wasOk());
+    kits = Kits::userKits (tree, folder);
+    ASSERT_EQ (kits.size(), 1u);
+    EXPECT_FLOAT_EQ (kits[0].values.at ("KICK_DECAY"), 0.3f);
+
+    // Applied to another instance, the kit gives the same sound.
+    auto other = makeProcessor();
+    Kits::apply (kits[0], other->getApvts());
+    for (auto* parameter : processor->getParameters())
+        EXPECT_FLOAT_EQ (parameter->getValue(), other->getParameters()[parameter->getParameterIndex()]->getValue());
+}
+
+TEST (Kits, KitNamesBecomeSafeFileNamesOrAreRefused)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Techno", "Techno.tamborixkit" },
+        { "  Deep  House ", "Deep  House.tamborixkit" },
+        { "a/b\\c", "a-b-c.tamborixkit" },
+        { "../../etc/passwd", "-..-etc-passwd.tamborixkit" },
+        { ".hidden", "hidden.tamborixkit" },
+        { "what?*:<>|\"", "what-------.tamborixkit" },
+        { "tab\there", "tab-here.tamborixkit" },
+        { "Čaj", "Čaj.tamborixkit" },
+        { "", "" },
+        { "   ", "" },
+        { "...", "" },
+    };
+    for (const auto& [name, fileName] : cases)
+        EXPECT_EQ (Kits::fileNameFor (juce::CharPointer_UTF8 (name)), juce::String (juce::CharPointer_UTF8 (fileName))) << name;
+
+    EXPECT_EQ (Kits::fileNameFor (juce::String::repeatedString ("x", 200)).length(), 64 + juce::String (Kits::fileSuffix).length());
+
+    QuietTrace quiet;
+    juce::TemporaryFile temporary;
+    auto processor = makeProcessor();
+    EXPECT_TRUE (Kits::save ("..", processor->getApvts(), false, temporary.getFile()).failed());
+    EXPECT_FALSE (temporary.getFile().exists()) << "a refused name writes nothing";
+}
+
+TEST (Kits, BrokenKitFilesAreSkippedOrRepairedAsSavedStatesAre)
+{
+    QuietTrace quiet;
+    juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    auto write = [&] (const char* name, const juce::String& text)
+    {
+        folder.getChildFile (name).replaceWithText (text);
+    };
+
+    const juce::String valid ("<Parameters name=\"Repaired\"><PARAM id=\"KICK_LEVEL\" value=\"nan\"/>"
+                              "<PARAM id=\"SNARE_DECAY\" value=\"inf\"/><PARAM id=\"KICK_DECAY\" value=\"0.6\"/>"
+                              "<PARAM id=\"KICK_NOTE\" value=\"99\"/><PARAM id=\"NO_SUCH\" value=\"1\"/></Parameters>");
+    write ("repaired.tamborixkit", valid);
+    write ("empty.tamborixkit", {});
+    write ("truncated.tamborixkit", valid.substring (0, valid.length() / 2));
+    write ("foreign.tamborixkit", "<Preset><PARAM id=\"KICK_LEVEL\" value=\"0.1\"/></Preset>");
+    write ("case.tamborixkit", "<parameters><PARAM id=\"KICK_LEVEL\" value=\"0.1\"/></parameters>");
+    write ("badname.tamborixkit", "<Parameters><1PARAM id=\"KICK_LEVEL\"/></Parameters>");
+    write ("huge.tamborixkit", "<Parameters>" + juce::String::repeatedString (" ", 2 << 20) + "</Parameters>");
+    write ("not a kit.txt", valid);
+    write (".hidden.tamborixkit", valid);
+    ASSERT_TRUE (folder.getChildFile ("folder.tamborixkit").createDirectory());
+    const unsigned char notUtf8[] = { '<', 'P', 0xff, 0xfe, '>' };
+    folder.getChildFile ("binary.tamborixkit").replaceWithData (notUtf8, sizeof (notUtf8));
+    juce::MemoryBlock noise;
+    juce::Random random (5);
+    for (int i = 0; i < 4096; ++i)
+        noise.append (std::array<char, 1> { (char) random.nextInt (256) }.data(), 1);
+    folder.getChildFile ("noise.tamborixkit").replaceWithData (noise.getData(), noise.getSize());
+
+    auto processor = makeProcessor();
+    auto& tree = processor->getApvts();
+    const auto kits = Kits::userKits (tree, folder);
+    ASSERT_EQ (kits.size(), 1u);
+
+    const auto& kit = kits[0];
+    EXPECT_EQ (kit.name, "Repaired");
+    EXPECT_FLOAT_EQ (kit.values.at ("KICK_LEVEL"), 0.5f) << "not a number: the default";
+    EXPECT_FLOAT_EQ (kit.values.at ("SNARE_DECAY"), 0.25f);
+    EXPECT_FLOAT_EQ (kit.values.at ("KICK_DECAY"), 0.6f);
+    EXPECT_FLOAT_EQ (kit.values.at ("HIHAT_DECAY"), 0.15f) << "missing: the default";
+    EXPECT_EQ (kit.values.count ("NO_SUCH"), 0u);
+
+    Kits::apply (kit, tree);
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("KICK_NOTE")->load(), 36.0f) << "out of range: clamped, as a state is";
+    EXPECT_TRUE (Kits::matches (kit, tree));
+}
