@@ -81,6 +81,12 @@ public:
     // default). Call before rendering.
     void setSleepEnabled (bool shouldSleep);
 
+    // The kit the editor last chose in this instance (a factory kit's name or
+    // a user kit's file), so a reopened editor shows it. Message thread; not
+    // part of the saved state.
+    void setChosenKit (const juce::String& key) { chosenKit = key; }
+    juce::String getChosenKit() const { return chosenKit; }
+
     // The fixed MIDI notes that play the drums, on any channel.
     static constexpr int kickNote = 36;
     static constexpr int snareNote = 38;
@@ -115,6 +121,8 @@ private:
     int preparedBlockSize = 0;
     int preparedChannels = 0;
     juce::MidiBuffer sliceMidi;
+
+    juce::String chosenKit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamborixAudioProcessor)
 };

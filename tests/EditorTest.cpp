@@ -1,7 +1,8 @@
 // Guards the editor a user sees: five strips with their headings and knobs in
 // place, every knob bound to the parameter its label names (both ways), the
-// trigger buttons playing their drum once on the press, and an editor that
-// can open and close without touching the parameters or the sound.
+// trigger buttons playing their drum once on the press, an editor that can
+// open and close without touching the parameters or the sound, and the kit
+// selector: choosing, marking a changed sound, saving without overwriting.
 #include <gtest/gtest.h>
 
 #include "Measure.h"
@@ -161,7 +162,13 @@ TEST (Editor, FiveStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
             EXPECT_EQ (sliderOf (*knobs[i]).getTextBoxWidth(), 0);
         }
 
-        const auto buttons = findAll<juce::TextButton> (*strip);
+        // The global strip's buttons are the kit selector's (tested below).
+        auto buttons = findAll<juce::TextButton> (*strip);
+        buttons.erase (std::remove_if (buttons.begin(), buttons.end(), [] (auto* b)
+                                       {
+                                           return b->template findParentComponentOfClass<KitSelector>() != nullptr;
+                                       }),
+                       buttons.end());
         if (s.button == nullptr)
         {
             EXPECT_TRUE (buttons.empty());
@@ -380,4 +387,162 @@ TEST (EditorWindow, MouseOnATriggerButtonInARealWindowPlaysTheDrumOncePerPress)
     EXPECT_GT (Measure::peak (viaWindow[0]), 0.0);
     EXPECT_EQ (viaWindow.channels, viaCall.channels);
     editor->removeFromDesktop();
+}
+
+namespace
+{
+    // User kits come from a folder of the test's own while it lives.
+    struct UserKitFolder
+    {
+        UserKitFolder()
+        {
+            setenv ("XDG_DATA_HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+            folder.createDirectory();
+        }
+        ~UserKitFolder()
+        {
+            if (previous.isEmpty())
+                unsetenv ("XDG_DATA_HOME");
+            else
+                setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
+            home.getFile().deleteRecursively();
+        }
+
+        juce::String previous = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+        juce::TemporaryFile home;
+        juce::File folder = home.getFile().getChildFile ("Tamborix/Kits");
+    };
+
+    KitSelector& kitSelectorOf (juce::Component& editor) { return *findAll<KitSelector> (editor).front(); }
+
+    juce::TextButton& buttonNamed (juce::Component& root, const juce::String& text)
+    {
+        for (auto* button : findAll<juce::TextButton> (root))
+            if (button->getButtonText() == text && button->isVisible())
+                return *button;
+        throw std::runtime_error (("no visible button " + text).toStdString());
+    }
+
+} // namespace
+
+TEST (Editor, KitMenuChoosesKitsMarksAChangedSoundAndSkipsBrokenKitFiles)
+{
+    UserKitFolder userKits;
+    userKits.folder.getChildFile ("Mine.tamborixkit").replaceWithText ("<Parameters name=\"Mine\"><PARAM id=\"KICK_DECAY\" value=\"0.9\"/></Parameters>");
+    userKits.folder.getChildFile ("broken.tamborixkit").replaceWithText ("<Parameters name=\"Broken\"><PARAM id=");
+    userKits.folder.getChildFile ("foreign.tamborixkit").replaceWithText ("<Preset name=\"Foreign\"/>");
+    userKits.folder.getChildFile ("empty.tamborixkit").create();
+
+    auto processor = makeProcessor();
+    auto& tree = processor->getApvts();
+    const auto factoryKits = Kits::factoryKits (tree);
+    auto editor = std::unique_ptr<juce::AudioProcessorEditor> (processor->createEditor());
+    auto& selector = kitSelectorOf (*editor);
+    auto& menu = *findAll<juce::ComboBox> (selector).front();
+
+    // In the global strip, right of its knobs, level with the trigger buttons.
+    EXPECT_EQ (boundsIn (*editor, selector), juce::Rectangle<int> (470, 444, 520, 32));
+    EXPECT_EQ (selector.getShownText(), "Default") << "a fresh instance holds the Default kit";
+
+    // The factory kits, then the one readable user kit.
+    ASSERT_EQ (menu.getNumItems(), (int) factoryKits.size() + 1);
+    for (size_t i = 0; i < factoryKits.size(); ++i)
+        EXPECT_EQ (menu.getItemText ((int) i), factoryKits[i].name);
+    EXPECT_EQ (menu.getItemText ((int) factoryKits.size()), "Mine");
+
+    // Picking a kit from the menu sets all 42 parameters.
+    const auto techno = std::find_if (factoryKits.begin(), factoryKits.end(), [] (const Kit& k)
+                                      {
+                                          return k.name == "Techno";
+                                      });
+    ASSERT_NE (techno, factoryKits.end());
+    menu.setSelectedId ((int) (techno - factoryKits.begin()) + 1, juce::sendNotificationSync);
+    for (auto* p : processor->getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->convertTo0to1 (techno->values.at (parameter->paramID))) << parameter->paramID;
+    }
+    selector.refresh(); // as its timer does
+    EXPECT_EQ (selector.getShownText(), "Techno");
+
+    // A knob moved: the sound is no longer the kit's.
+    auto* globalStrip = stripNamed (*editor, "Global Effects");
+    sliderOf (*knobsOf (*globalStrip)[3]).setValue (500.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("GLOBAL_CUTOFF")->load(), 500.0f);
+    selector.refresh(); // as its timer does
+    EXPECT_EQ (selector.getShownText(), "Techno (modified)");
+
+    // Picked again from the menu, the kit comes back whole.
+    menu.setSelectedId ((int) (techno - factoryKits.begin()) + 1, juce::sendNotificationSync);
+    EXPECT_TRUE (Kits::matches (*techno, tree));
+
+    // Next and previous step through the menu, round its ends.
+    buttonNamed (selector, ">").onClick();
+    EXPECT_EQ (selector.getShownText(), (techno + 1)->name);
+    EXPECT_TRUE (Kits::matches (*(techno + 1), tree));
+    buttonNamed (selector, "<").onClick();
+    buttonNamed (selector, "<").onClick();
+    EXPECT_EQ (selector.getShownText(), (techno - 1)->name);
+    for (auto kit = factoryKits.begin(); kit != techno; ++kit)
+        buttonNamed (selector, "<").onClick();
+    EXPECT_EQ (selector.getShownText(), "Mine") << "before the first kit, the last";
+    buttonNamed (selector, ">").onClick();
+    EXPECT_EQ (selector.getShownText(), "Default") << "after the last, the first";
+    buttonNamed (selector, "<").onClick();
+
+    // A reopened editor shows the kit this instance chose.
+    editor.reset (processor->createEditor());
+    EXPECT_EQ (kitSelectorOf (*editor).getShownText(), "Mine");
+}
+
+TEST (Editor, SavingAKitAsksForANameAndNeverReplacesOneUnasked)
+{
+    UserKitFolder userKits;
+    auto processor = makeProcessor();
+    auto& tree = processor->getApvts();
+    auto editor = std::unique_ptr<juce::AudioProcessorEditor> (processor->createEditor());
+    auto& selector = kitSelectorOf (*editor);
+    auto& nameEditor = *findAll<juce::TextEditor> (selector).front();
+    setParameter (*processor, "KICK_DECAY", 0.66f);
+
+    buttonNamed (selector, "Save...").onClick();
+    ASSERT_TRUE (nameEditor.isVisible());
+    nameEditor.setText ("Night Kit");
+    buttonNamed (selector, "Save").onClick();
+
+    const auto file = userKits.folder.getChildFile ("Night Kit.tamborixkit");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (nameEditor.isVisible());
+    EXPECT_EQ (selector.getShownText(), "Night Kit");
+
+    // The same name again: asked, and cancelled, the file stays as it was.
+    const auto saved = file.loadFileAsString();
+    setParameter (*processor, "KICK_DECAY", 0.11f);
+    buttonNamed (selector, "Save...").onClick();
+    EXPECT_EQ (nameEditor.getText(), "Night Kit") << "a user kit's name is offered";
+    buttonNamed (selector, "Save").onClick();
+    ASSERT_NO_THROW (buttonNamed (selector, "Replace"));
+    buttonNamed (selector, "Cancel").onClick();
+    EXPECT_EQ (file.loadFileAsString(), saved);
+
+    // Asked, and confirmed, it is replaced.
+    buttonNamed (selector, "Save...").onClick();
+    buttonNamed (selector, "Save").onClick();
+    buttonNamed (selector, "Replace").onClick();
+    EXPECT_NE (file.loadFileAsString(), saved);
+
+    // A name that cannot be a file is refused, and nothing is written.
+    buttonNamed (selector, "Save...").onClick();
+    nameEditor.setText ("..");
+    buttonNamed (selector, "Save").onClick();
+    ASSERT_NO_THROW (buttonNamed (selector, "Rename"));
+    buttonNamed (selector, "Cancel").onClick();
+    EXPECT_EQ (userKits.folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    // After reopening, the kit is in the menu and chosen.
+    editor.reset (processor->createEditor());
+    auto& menu = *findAll<juce::ComboBox> (kitSelectorOf (*editor)).front();
+    EXPECT_EQ (menu.getItemText (menu.getNumItems() - 1), "Night Kit");
+    EXPECT_EQ (kitSelectorOf (*editor).getShownText(), "Night Kit");
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("KICK_DECAY")->load(), 0.11f);
 }

@@ -2,7 +2,7 @@
 
 #include "Components/PanelLayout.h"
 
-GlobalEffectsComponent::GlobalEffectsComponent (TamborixAudioProcessor&, juce::AudioProcessorValueTreeState& apvts)
+GlobalEffectsComponent::GlobalEffectsComponent (TamborixAudioProcessor& processor, juce::AudioProcessorValueTreeState& apvts)
     : titleLabel ("Global Effects", "Global Effects")
     , delaySlider ("Delay", apvts, "GLOBAL_DELAY")
     , delayLevelSlider ("Delay Level", apvts, "GLOBAL_DELAY_LEVEL")
@@ -10,6 +10,7 @@ GlobalEffectsComponent::GlobalEffectsComponent (TamborixAudioProcessor&, juce::A
     , cutoffSlider ("Cutoff", apvts, "GLOBAL_CUTOFF")
     , resonanceSlider ("Resonance", apvts, "GLOBAL_RES")
     , saturationSlider ("Saturation", apvts, "GLOBAL_SATURATION_LEVEL")
+    , kitSelector (processor)
 {
     addAndMakeVisible (delaySlider);
     addAndMakeVisible (delayLevelSlider);
@@ -20,6 +21,7 @@ GlobalEffectsComponent::GlobalEffectsComponent (TamborixAudioProcessor&, juce::A
 
     PanelLayout::styleHeading (titleLabel);
     addAndMakeVisible (titleLabel);
+    addAndMakeVisible (kitSelector);
 }
 
 GlobalEffectsComponent::~GlobalEffectsComponent() = default;
@@ -32,4 +34,7 @@ void GlobalEffectsComponent::paint (juce::Graphics& g)
 void GlobalEffectsComponent::resized()
 {
     PanelLayout::layOut (getLocalBounds(), titleLabel, { &delaySlider, &delayLevelSlider, &delayFeedbackSlider, &cutoffSlider, &resonanceSlider, &saturationSlider });
+
+    // Where the drum strips have their trigger buttons, level with them.
+    kitSelector.setBounds (470, 44, 520, 32);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Components/KitSelector.h"
 #include "Components/LabeledSlider.h"
 #include "PluginProcessor.h"
 
 // The global effects strip: a heading and one knob for each of the six
-// settings of the chain over the whole mix. Message thread only.
+// settings of the chain over the whole mix, and the kit selector in the
+// space right of the knobs. Message thread only.
 class GlobalEffectsComponent : public juce::Component
 {
 public:
@@ -22,6 +24,7 @@ private:
     LabeledSlider cutoffSlider;
     LabeledSlider resonanceSlider;
     LabeledSlider saturationSlider;
+    KitSelector kitSelector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalEffectsComponent)
 };
