@@ -235,3 +235,96 @@ TEST_P (PluginFormat, StateSavedByOneInstanceRestoresInAnother)
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PluginFormat, ::testing::Values ("VST3", "LV2"));
+
+namespace
+{
+    // The factory kits as their files in the source tree hold them: name,
+    // then each parameter's value in its own units.
+    struct KitFile
+    {
+        juce::String name;
+        std::map<juce::String, float> values;
+    };
+
+    std::vector<KitFile> kitFiles()
+    {
+        std::vector<KitFile> kits;
+        auto files = juce::File (TAMBORIX_KITS_DIR).findChildFiles (juce::File::findFiles, false, "*.tamborixkit");
+        files.sort();
+        for (const auto& file : files)
+        {
+            const auto xml = juce::parseXML (file);
+            if (xml == nullptr)
+                continue;
+            KitFile kit { xml->getStringAttribute ("name"), {} };
+            for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                kit.values[param->getStringAttribute ("id")] = (float) param->getDoubleAttribute ("value");
+            kits.push_back (std::move (kit));
+        }
+        return kits;
+    }
+} // namespace
+
+// Each kit reaches the plug-in through the host's own preset handling: a
+// .vstpreset file read by JUCE's VST3 host, an LV2 preset by JUCE's LV2 host
+// (which offers the presets it finds as programs).
+TEST_P (PluginFormat, EveryKitPresetGivesTheKitsParameterValues)
+{
+    const auto kits = kitFiles();
+    ASSERT_GE (kits.size(), 16u);
+
+    auto instance = instantiate (loaded);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::StringArray programs;
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+        programs.add (instance->getProgramName (i));
+
+    // How far the instance's parameters are from the kit's values, normalised.
+    auto distanceFrom = [&] (const KitFile& kit)
+    {
+        float distance = 0.0f;
+        for (const auto& e : expectedParameters)
+        {
+            auto* parameter = findByName (*instance, e.name);
+            const auto value = kit.values.at (e.id);
+            const auto expected = isVst3() ? juce::NormalisableRange<float> (e.min, e.max, e.step, e.skew).convertTo0to1 (value)
+                                           : (value - e.min) / (e.max - e.min);
+            distance = std::max (distance, parameter != nullptr ? std::abs (parameter->getValue() - expected) : 1.0f);
+        }
+        return distance;
+    };
+
+    // Applies the kit's preset; how far the sound then is from the kit.
+    auto applyPreset = [&] (const KitFile& kit)
+    {
+        if (isVst3())
+        {
+            juce::MemoryBlock preset;
+            if (! juce::File (TAMBORIX_VST3_PRESETS_DIR).getChildFile (kit.name + ".vstpreset").loadFileAsData (preset) || ! juce::VST3PluginFormat::setStateFromVSTPresetFile (instance.get(), preset))
+                return 1.0f;
+            renderOneBlock (*instance);
+            return distanceFrom (kit);
+        }
+
+        // JUCE's own program preset "Default" only selects program 0, which
+        // leaves the sound alone: one program of the kit's name must give it.
+        float distance = 1.0f;
+        for (int program = 0; program < programs.size(); ++program)
+            if (programs[program] == kit.name)
+            {
+                instance->setCurrentProgram (program);
+                renderOneBlock (*instance);
+                distance = std::min (distance, distanceFrom (kit));
+            }
+        return distance;
+    };
+
+    // Every kit differs from the one before (and the first from the last),
+    // so each preset has to change the sound.
+    applyPreset (kits.back());
+    for (const auto& kit : kits)
+        EXPECT_LT (applyPreset (kit), 1.0e-4f) << kit.name << "; the host offers: " << programs.joinIntoString (", ");
+    instance->releaseResources();
+}
