@@ -44,6 +44,7 @@ namespace Options
                "  --plot FILE.png          a picture of the render: waveform and spectrogram\n"
                "  --list                   list the parameters with their ranges and defaults\n"
                "  --list-kits              list the kits: name, a tab, description; menu order\n"
+               "  --plot-kits FILE.png     a picture of every factory kit's four drums, side by side\n"
                "  --benchmark              time the processor (dense, idle, silent) and the bare stages\n"
                "  -q, --quiet              no progress bar\n"
                "  -h, --help               this text\n";
@@ -101,6 +102,8 @@ namespace Options
                 job.floatOutput = true;
             else if (argument == "--list")
                 job.listParameters = true;
+            else if (argument == "--plot-kits")
+                error = fileFor (job.kitsPlotFile);
             else if (argument == "--list-kits")
                 job.listKits = true;
             else if (argument == "--kit")

@@ -111,10 +111,104 @@ namespace
         }
         g.drawText ("Hz", 5, area.getY() - 18, left - 10, 14, juce::Justification::centredRight);
     }
+
+    // The hit's spectrum (first 2^14 samples, Hann window) as a filled curve
+    // on a log axis from 30 Hz to 20 kHz, from -80 dB to the peak bin.
+    void drawSpectrum (juce::Graphics& g, const juce::AudioBuffer<float>& audio, juce::Rectangle<int> area, double sampleRate, juce::Colour colour)
+    {
+        constexpr int order = 14, size = 1 << order;
+        juce::dsp::FFT fft (order);
+        juce::dsp::WindowingFunction<float> window (size, juce::dsp::WindowingFunction<float>::hann);
+        std::vector<float> frame (2 * size, 0.0f);
+        for (int i = 0; i < std::min (size, audio.getNumSamples()); ++i)
+            frame[(size_t) i] = audio.getSample (0, i);
+        window.multiplyWithWindowingTable (frame.data(), size);
+        fft.performFrequencyOnlyForwardTransform (frame.data());
+
+        const auto peak = std::max (1.0e-9f, *std::max_element (frame.begin(), frame.begin() + size / 2));
+        const auto maxHz = std::min (20000.0, sampleRate / 2.0);
+        juce::Path curve;
+        curve.startNewSubPath ((float) area.getX(), (float) area.getBottom());
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            // The loudest bin under the pixel, so narrow peaks stay visible.
+            const auto hzAt = [&] (int px)
+            {
+                return 30.0 * std::pow (maxHz / 30.0, (double) px / area.getWidth());
+            };
+            const auto from = juce::jlimit (1, size / 2 - 1, (int) (hzAt (x) * size / sampleRate));
+            const auto to = juce::jlimit (from + 1, size / 2, (int) (hzAt (x + 1) * size / sampleRate) + 1);
+            const auto level = *std::max_element (frame.begin() + from, frame.begin() + to);
+            const auto decibels = juce::Decibels::gainToDecibels (level / peak, -80.0f);
+            curve.lineTo ((float) (area.getX() + x), (float) area.getBottom() - (decibels + 80.0f) / 80.0f * (float) area.getHeight());
+        }
+        curve.lineTo ((float) area.getRight(), (float) area.getBottom());
+        curve.closeSubPath();
+        g.setColour (colour.withAlpha (0.35f));
+        g.fillPath (curve);
+        g.setColour (colour);
+        g.strokePath (curve, juce::PathStrokeType (1.0f));
+    }
 } // namespace
 
 namespace Plot
 {
+    juce::Image drawKits (const std::vector<KitHits>& kits, double sampleRate)
+    {
+        constexpr int nameWidth = 130, headerHeight = 40, cellWidth = 315, cellHeight = 76, pad = 4;
+        const auto imageWidth = nameWidth + 4 * cellWidth + right;
+        const auto imageHeight = headerHeight + (int) kits.size() * cellHeight + 30;
+        juce::Image image (juce::Image::RGB, imageWidth, imageHeight, true);
+        juce::Graphics g (image);
+        g.fillAll (background);
+
+        g.setColour (axis);
+        g.setFont (13.0f);
+        g.drawText ("Tamborix kits: each drum hit alone, its first second drawn to its own peak (above), and its spectrum from 30 Hz to 20 kHz (below)",
+                    nameWidth, 4, 4 * cellWidth, 16, juce::Justification::centredLeft);
+        for (size_t d = 0; d < std::size (drumStyles); ++d)
+        {
+            g.setColour (drumStyles[d].colour);
+            g.drawText (drumStyles[d].name, nameWidth + (int) d * cellWidth, 20, cellWidth, 16, juce::Justification::centred);
+        }
+
+        for (size_t k = 0; k < kits.size(); ++k)
+        {
+            const auto y = headerHeight + (int) k * cellHeight;
+            g.setColour (axis);
+            g.setFont (14.0f);
+            g.drawText (kits[k].name, 5, y, nameWidth - 10, cellHeight, juce::Justification::centredRight);
+
+            for (size_t d = 0; d < kits[k].hits.size(); ++d)
+            {
+                const juce::Rectangle<int> cell (nameWidth + (int) d * cellWidth + pad, y + pad, cellWidth - 2 * pad, cellHeight - 2 * pad);
+                auto area = cell;
+                const auto wave = area.removeFromTop (area.getHeight() / 2 - 1);
+                area.removeFromTop (2);
+                // Each waveform to its own peak: the picture compares shapes.
+                auto scaled = kits[k].hits[d];
+                if (const auto peak = scaled.getMagnitude (0, scaled.getNumSamples()); peak > 0.0f)
+                    scaled.applyGain (0.95f / peak);
+                drawWaveform (g, scaled, wave);
+                drawSpectrum (g, kits[k].hits[d], area, sampleRate, drumStyles[d].colour);
+                g.setColour (axis.withAlpha (0.4f));
+                g.drawRect (cell.expanded (1));
+            }
+        }
+
+        // The spectrum's axis, once, under the last row.
+        g.setColour (axis);
+        g.setFont (11.0f);
+        const auto maxHz = std::min (20000.0, sampleRate / 2.0);
+        for (size_t d = 0; d < std::size (drumStyles); ++d)
+            for (double hz : { 100.0, 1000.0, 10000.0 })
+            {
+                const auto x = nameWidth + (int) d * cellWidth + pad + (int) std::lround (std::log (hz / 30.0) / std::log (maxHz / 30.0) * (cellWidth - 2 * pad));
+                g.drawText (hz >= 1000.0 ? juce::String ((int) (hz / 1000.0)) + " kHz" : juce::String ((int) hz) + " Hz", x - 30, imageHeight - 26, 60, 14, juce::Justification::centred);
+            }
+        return image;
+    }
+
     juce::Image draw (const juce::AudioBuffer<float>& audio, const std::vector<TimedEvent>& events, double sampleRate)
     {
         juce::Image image (juce::Image::RGB, width, height, true);

@@ -8,6 +8,17 @@ namespace Plot
 {
     juce::Image draw (const juce::AudioBuffer<float>& audio, const std::vector<TimedEvent>& events, double sampleRate);
 
+    // One kit's four drums, each hit alone (kick, snare, hi-hat, wood block).
+    struct KitHits
+    {
+        juce::String name;
+        std::array<juce::AudioBuffer<float>, 4> hits;
+    };
+
+    // A grid: a row per kit, a column per drum, each cell the hit's waveform
+    // above its spectrum, so kits can be compared at a glance.
+    juce::Image drawKits (const std::vector<KitHits>& kits, double sampleRate);
+
     // Returns an error message, or empty.
     juce::String writePng (const juce::Image& image, const juce::File& file);
 } // namespace Plot

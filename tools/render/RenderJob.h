@@ -10,9 +10,10 @@ struct RenderJob
 {
     juce::File midiFile; // none: the built-in demo groove
     juce::File outputFile { juce::File::getCurrentWorkingDirectory().getChildFile ("tamborix.wav") };
-    juce::File plotFile;    // none: no picture
-    juce::File stateToLoad; // none: the defaults
-    juce::File stateToSave; // none: not saved
+    juce::File plotFile;     // none: no picture
+    juce::File kitsPlotFile; // none: no picture of the kits
+    juce::File stateToLoad;  // none: the defaults
+    juce::File stateToSave;  // none: not saved
     double sampleRate = 48000.0;
     int blockSize = 512;
     int channels = 2;

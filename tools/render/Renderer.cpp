@@ -202,4 +202,32 @@ namespace Renderer
         TamborixAudioProcessor processor;
         return findKit (processor, name).has_value();
     }
+
+    std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, 4>>> renderKitHits (const RenderJob& job)
+    {
+        std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, 4>>> kits;
+        auto hitJob = job;
+        hitJob.channels = 1;
+        hitJob.tailSeconds = 1.0;
+        hitJob.kitName = {};
+        hitJob.settings = {};
+        hitJob.stateToLoad = juce::File();
+
+        QuietConsole quiet;
+        TamborixAudioProcessor lister;
+        for (const auto& kit : Kits::factoryKits (lister.getApvts()))
+        {
+            kits.emplace_back (kit.name, std::array<juce::AudioBuffer<float>, 4> {});
+            const int notes[] = { TamborixAudioProcessor::kickNote, TamborixAudioProcessor::snareNote,
+                                  TamborixAudioProcessor::hiHatNote, TamborixAudioProcessor::woodNote };
+            for (size_t d = 0; d < 4; ++d)
+            {
+                auto made = makeProcessor (hitJob);
+                auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
+                Kits::apply (kit, processor.getApvts());
+                kits.back().second[d] = render (processor, { { 0, juce::MidiMessage::noteOn (1, notes[d], 1.0f) } }, hitJob);
+            }
+        }
+        return kits;
+    }
 } // namespace Renderer

@@ -2,6 +2,7 @@
 
 #include "RenderJob.h"
 
+#include <array>
 #include <functional>
 #include <variant>
 
@@ -32,6 +33,10 @@ namespace Renderer
     // One line per kit, factory kits then user kits: its name, a tab, its
     // description.
     juce::String kitListing();
+
+    // Each factory kit's four drums, each hit alone at full velocity and
+    // rendered for a second in mono, with the job's rate and seed.
+    std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, 4>>> renderKitHits (const RenderJob& job);
 
     // True when a kit of this name exists (the same name, or the same but
     // for case).

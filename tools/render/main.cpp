@@ -51,6 +51,20 @@ namespace
             return 0;
         }
 
+        if (job.kitsPlotFile != juce::File())
+        {
+            if (! (job.kitsPlotFile.getParentDirectory().isDirectory() && job.kitsPlotFile.getParentDirectory().hasWriteAccess()))
+                return fail ("cannot write " + job.kitsPlotFile.getFullPathName() + ": its folder does not exist or is not writable");
+
+            std::vector<Plot::KitHits> kits;
+            for (auto& [name, hits] : Renderer::renderKitHits (job))
+                kits.push_back ({ name, std::move (hits) });
+            if (auto error = Plot::writePng (Plot::drawKits (kits, job.sampleRate), job.kitsPlotFile); error.isNotEmpty())
+                return fail (error);
+            std::cout << job.kitsPlotFile.getFullPathName() << "\n";
+            return 0;
+        }
+
         if (job.kitName.isNotEmpty() && ! Renderer::hasKit (job.kitName))
         {
             std::cerr << "tamborix-render: unknown kit " << job.kitName << "; the kits are:\n"
