@@ -74,6 +74,8 @@ public:
         std::array<bool, 4> voicesActive {}; // as the synthesisers see them, kick to wood block
         std::array<bool, 4> voicesAwake {};
         bool globalEffectsAwake = false;
+
+        bool anythingAwake() const { return globalEffectsAwake || std::find (voicesAwake.begin(), voicesAwake.end(), true) != voicesAwake.end(); }
     };
     Activity getActivity() const;
 

@@ -9,7 +9,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-    lilv-utils liblilv-dev lv2-dev sordi xvfb xauth fonts-dejavu-core xdotool x11-apps netpbm
+    lilv-utils liblilv-dev lv2-dev sordi fluidsynth xvfb xauth fonts-dejavu-core xdotool x11-apps netpbm
 )
 
 missing=()

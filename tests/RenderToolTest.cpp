@@ -1,13 +1,16 @@
 // Guards tamborix-render, run as a user runs it: the demo and MIDI files
 // rendered to the exact sample, WAV formats, settings, saved states, seeds,
 // the picture, and a clear message, a non-zero exit and no file left behind
-// for every kind of bad input.
+// for every kind of bad input; sample packs whose files match their renders
+// and whose SFZ and SoundFont map them as a sampler needs.
 #include <gtest/gtest.h>
 
 #include "Measure.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <numeric>
 
 namespace
 {
@@ -327,4 +330,230 @@ TEST_F (RenderTool, DrawsTheFactoryKitsSideBySide)
     ASSERT_TRUE (image.isValid());
     EXPECT_GT (image.getWidth(), 1000);
     EXPECT_GT (image.getHeight(), 16 * 70) << "a row per kit";
+}
+
+namespace
+{
+    constexpr float ninetyDecibelsDown = 3.1622777e-5f;
+
+    // Envelope (RMS over 5 ms) correlation of two signals from their onsets
+    // (the first sample above 1 % of the peak), over the shorter one.
+    double envelopeCorrelation (const Measure::Signal& a, const Measure::Signal& b)
+    {
+        auto envelope = [] (const Measure::Signal& s)
+        {
+            const auto onset = Measure::firstAbove (s, (float) (0.01 * Measure::peak (s)));
+            std::vector<double> e;
+            for (size_t i = onset; i + 240 <= s.size(); i += 240)
+                e.push_back (Measure::rms (s, i, i + 240));
+            return e;
+        };
+        auto x = envelope (a), y = envelope (b);
+        const auto n = std::min (x.size(), y.size());
+        x.resize (n);
+        y.resize (n);
+        const auto mx = std::accumulate (x.begin(), x.end(), 0.0) / (double) n, my = std::accumulate (y.begin(), y.end(), 0.0) / (double) n;
+        double sxy = 0, sxx = 0, syy = 0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            sxy += (x[i] - mx) * (y[i] - my);
+            sxx += (x[i] - mx) * (x[i] - mx);
+            syy += (y[i] - my) * (y[i] - my);
+        }
+        return sxy / std::sqrt (sxx * syy);
+    }
+} // namespace
+
+TEST_F (RenderTool, ExportsAPackOfOneShotsThatMatchTheirRendersWithAnSfzMap)
+{
+    const auto pack = folder.getChildFile ("pack");
+    const auto run = runTool ({ "--export-pack", pack.getFullPathName(), "--kit", "Dry Funk", "--seed", "4", "--plot", path ("pack.png") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (folder.getChildFile ("pack.png")).isValid());
+
+    const std::pair<const char*, int> drums[] = { { "kick", 36 }, { "snare", 38 }, { "hihat", 42 }, { "wood", 43 } };
+    const int velocities[] = { 127, 100, 70, 40 };
+    EXPECT_EQ (pack.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 16);
+    EXPECT_TRUE (pack.getChildFile ("dry-funk.sfz").existsAsFile());
+    EXPECT_TRUE (pack.getChildFile ("dry-funk.sf2").existsAsFile());
+    EXPECT_TRUE (pack.getChildFile ("README.txt").loadFileAsString().contains ("Dry Funk"));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, "*"), 1) << "no partial folder left";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findDirectories, ".*"), 0);
+
+    for (const auto& [drum, note] : drums)
+    {
+        double louder = 1.0e9;
+        for (const auto velocity : velocities)
+        {
+            const auto name = juce::String (drum) + "_v" + juce::String (velocity) + ".wav";
+            SCOPED_TRACE (name);
+            const auto wav = readWav (pack.getChildFile (name));
+            ASSERT_EQ (wav.bits, 24);
+            ASSERT_EQ (wav.channels.size(), 2u);
+            const auto& left = wav.channels[0];
+            ASSERT_TRUE (Measure::allFinite (left));
+
+            // Starts on its first sample; ends below -90 dBFS, 10 ms after
+            // it last rose above it, and not a sample later.
+            EXPECT_LE (Measure::firstAbove (left, 0.0f), 48u);
+            size_t lastLoud = 0;
+            for (const auto& channel : wav.channels)
+            {
+                EXPECT_LT (std::abs (channel.back()), ninetyDecibelsDown);
+                const auto last = Measure::lastAbove (channel, ninetyDecibelsDown);
+                lastLoud = std::max (lastLoud, last == SIZE_MAX ? 0 : last + 1);
+            }
+            EXPECT_GE (left.size() - lastLoud, 480u);
+            EXPECT_LE (left.size() - lastLoud, 490u);
+
+            // Louder layers are louder (the wood block does not follow velocity).
+            const auto rms = Measure::rms (left, 0, left.size());
+            if (juce::String (drum) == "wood")
+                EXPECT_NEAR (rms, louder == 1.0e9 ? rms : louder, 1.0e-9);
+            else
+                EXPECT_LT (rms, louder);
+            louder = rms;
+        }
+
+        // A layer equals the drum rendered alone by the renderer, up to the
+        // point where the pack's file is trimmed.
+        juce::MidiMessageSequence notes;
+        notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 70), 0.0);
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (notes);
+        const auto midi = folder.getChildFile (juce::String (drum) + ".mid");
+        juce::FileOutputStream out (midi);
+        file.writeTo (out);
+        out.flush();
+        ASSERT_EQ (runTool ({ midi.getFullPathName(), "-o", path ("alone.wav"), "--kit", "Dry Funk", "--seed", "4", "--tail", "3" }).exitCode, 0);
+        const auto alone = readWav (folder.getChildFile ("alone.wav"));
+        const auto layer = readWav (pack.getChildFile (juce::String (drum) + "_v70.wav"));
+        const auto trimmed = layer.channels[0].size() - 480;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            ASSERT_GE (alone.channels[c].size(), trimmed);
+            EXPECT_TRUE (std::equal (layer.channels[c].begin(), layer.channels[c].begin() + (long) trimmed, alone.channels[c].begin())) << drum;
+        }
+    }
+
+    // The SFZ names files that exist, and each drum's layers cover the
+    // velocities 0 to 127, each exactly once.
+    juce::StringArray lines;
+    lines.addLines (pack.getChildFile ("dry-funk.sfz").loadFileAsString());
+    std::map<int, std::vector<int>> covered;
+    int key = -1;
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("key="))
+            key = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+        if (! line.startsWith ("<region>"))
+            continue;
+        const auto sample = line.fromFirstOccurrenceOf ("sample=", false, false).upToFirstOccurrenceOf (" ", false, false);
+        EXPECT_TRUE (pack.getChildFile (sample).existsAsFile()) << sample;
+        const auto low = line.fromFirstOccurrenceOf ("lovel=", false, false).getIntValue();
+        const auto high = line.fromFirstOccurrenceOf ("hivel=", false, false).getIntValue();
+        auto& counts = covered[key];
+        counts.resize (128);
+        for (int v = low; v <= high; ++v)
+            ++counts[(size_t) v];
+    }
+    EXPECT_TRUE (pack.getChildFile ("dry-funk.sfz").loadFileAsString().contains ("loop_mode=one_shot"));
+    ASSERT_EQ (covered.size(), 4u);
+    for (const auto& [drumKey, counts] : covered)
+        EXPECT_EQ (counts, std::vector<int> (128, 1)) << "key " << drumKey;
+}
+
+// The SoundFont plays in a real player: FluidSynth renders notes through it
+// to hits on the notes, shaped like the pack's own files.
+TEST_F (RenderTool, PacksSoundFontPlaysInFluidSynth)
+{
+    const auto pack = folder.getChildFile ("pack");
+    ASSERT_EQ (runTool ({ "--export-pack", pack.getFullPathName(), "--kit", "Dry Funk", "--seed", "4" }).exitCode, 0);
+
+    // Notes 36, 38, 42 and 43 at velocities 127 and 60 on the drum channel,
+    // two seconds apart, 120 bpm, 960 ticks a beat.
+    const std::pair<int, int> notesAndLayers[] = { { 36, 127 }, { 38, 127 }, { 42, 127 }, { 43, 127 }, { 36, 70 }, { 38, 70 }, { 42, 70 }, { 43, 70 } };
+    juce::MidiMessageSequence notes;
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto velocity = (juce::uint8) (notesAndLayers[i].second == 127 ? 127 : 60);
+        notes.addEvent (juce::MidiMessage::noteOn (10, notesAndLayers[i].first, velocity), i * 3840.0);
+        notes.addEvent (juce::MidiMessage::noteOff (10, notesAndLayers[i].first), i * 3840.0 + 120.0);
+    }
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (notes);
+    const auto midi = folder.getChildFile ("notes.mid");
+    {
+        juce::FileOutputStream out (midi);
+        file.writeTo (out);
+    }
+
+    juce::ChildProcess fluidsynth;
+    ASSERT_TRUE (fluidsynth.start (juce::StringArray { TAMBORIX_FLUIDSYNTH_PATH, "-ni", "-R", "0", "-C", "0", "-r", "48000", "-F", path ("fluid.wav"),
+                                                       pack.getChildFile ("dry-funk.sf2").getFullPathName(), midi.getFullPathName() }));
+    const auto log = fluidsynth.readAllProcessOutput();
+    ASSERT_EQ (fluidsynth.getExitCode(), 0u) << log;
+    EXPECT_FALSE (log.containsIgnoreCase ("error")) << log;
+
+    const auto played = readWav (folder.getChildFile ("fluid.wav"));
+    ASSERT_EQ (played.sampleRate, 48000.0);
+    const auto& left = played.channels[0];
+    const std::map<int, const char*> drums { { 36, "kick" }, { 38, "snare" }, { 42, "hihat" }, { 43, "wood" } };
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto [note, layer] = notesAndLayers[i];
+        SCOPED_TRACE (juce::String (note) + " from the v" + juce::String (layer) + " layer");
+        const auto noteAt = (size_t) i * 96000;
+        ASSERT_GT (left.size(), noteAt + 96000);
+        const Measure::Signal hit (left.begin() + (long) noteAt, left.begin() + (long) noteAt + 96000);
+        ASSERT_GT (Measure::peak (hit), 0.001);
+
+        const auto expected = readWav (pack.getChildFile (juce::String (drums.at (note)) + "_v" + juce::String (layer) + ".wav")).channels[0];
+        const auto onset = Measure::firstAbove (hit, (float) (0.01 * Measure::peak (hit)));
+        const auto ownOnset = Measure::firstAbove (expected, (float) (0.01 * Measure::peak (expected)));
+        EXPECT_LE (onset, ownOnset + 240) << "the hit falls on its note (within 5 ms)";
+        EXPECT_GT (envelopeCorrelation (hit, expected), 0.95);
+    }
+}
+
+TEST_F (RenderTool, PackExportRefusesBadInputAndLeavesNoPartialPack)
+{
+    const auto full = folder.getChildFile ("full");
+    full.getChildFile ("mine.txt").create();
+    const auto aFile = folder.getChildFile ("a file");
+    aFile.create();
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a folder with files in it", { "--export-pack", full.getFullPathName() }, 1, "is not empty (--force" },
+        { "a file", { "--export-pack", aFile.getFullPathName() }, 1, "it is a file" },
+        { "an unknown kit", { "--export-pack", path ("p1"), "--kit", "Polka" }, 2, "unknown kit Polka" },
+        { "a bad setting", { "--export-pack", path ("p2"), "--set", "KICK_NOTE=99" }, 1, "outside its range" },
+        { "too many layers", { "--export-pack", path ("p3"), "--layers", "9" }, 2, "layer count must be a number from 1 to 8" },
+        { "a MIDI file as well", { path ("groove.mid"), "--export-pack", path ("p4") }, 2, "takes no MIDI file" },
+        { "layers without a pack", { "-o", path ("x.wav"), "--layers", "2" }, 2, "go with --export-pack" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto run = runTool (c.arguments);
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "nothing written";
+    EXPECT_EQ (full.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    // With --force the pack goes in beside what was there; two layers, mono.
+    ASSERT_EQ (runTool ({ "--export-pack", full.getFullPathName(), "--force", "--layers", "2", "--channels", "1", "--kit", "Minimal Click" }).exitCode, 0);
+    EXPECT_TRUE (full.getChildFile ("mine.txt").existsAsFile());
+    EXPECT_EQ (full.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 8);
+    EXPECT_EQ (readWav (full.getChildFile ("snare_v64.wav")).channels.size(), 1u);
 }

@@ -41,12 +41,6 @@ namespace
         return job;
     }
 
-    bool anythingAwake (const TamborixAudioProcessor& processor)
-    {
-        const auto activity = processor.getActivity();
-        return activity.globalEffectsAwake || std::find (activity.voicesAwake.begin(), activity.voicesAwake.end(), true) != activity.voicesAwake.end();
-    }
-
     // Seconds of work per second of audio for one pattern, timing the
     // processor's blocks alone: "dense" plays the pattern; "idle" plays one hit of each drum, waits
     // (untimed) until every tail has died, then times silence; "silent" times
@@ -76,7 +70,7 @@ namespace
             juce::MidiBuffer hits;
             for (const auto& hit : hitOfEach())
                 hits.addEvent (hit.message, 0);
-            for (int block = 0; block == 0 || (anythingAwake (processor) && block * blockSize < 120 * rate); ++block)
+            for (int block = 0; block == 0 || (processor.getActivity().anythingAwake() && block * blockSize < 120 * rate); ++block)
             {
                 processor.processBlock (buffer, hits);
                 hits.clear();

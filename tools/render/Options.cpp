@@ -45,6 +45,11 @@ namespace Options
                "  --list                   list the parameters with their ranges and defaults\n"
                "  --list-kits              list the kits: name, a tab, description; menu order\n"
                "  --plot-kits FILE.png     a picture of every factory kit's four drums, side by side\n"
+               "  --export-pack DIR        a sample pack instead of a render: each drum alone, one WAV\n"
+               "                           per velocity layer, an SFZ and an SF2 map, a README.txt;\n"
+               "                           with --plot, a sheet of its waveforms\n"
+               "  --layers N               velocity layers of the pack, 1 to 8 (default 4: 127 100 70 40)\n"
+               "  --force                  write the pack into a folder that is not empty\n"
                "  --benchmark              time the processor (dense, idle, silent) and the bare stages\n"
                "  -q, --quiet              no progress bar\n"
                "  -h, --help               this text\n";
@@ -102,6 +107,10 @@ namespace Options
                 job.floatOutput = true;
             else if (argument == "--list")
                 job.listParameters = true;
+            else if (argument == "--export-pack")
+                error = fileFor (job.packFolder);
+            else if (argument == "--force")
+                job.forcePack = true;
             else if (argument == "--plot-kits")
                 error = fileFor (job.kitsPlotFile);
             else if (argument == "--list-kits")
@@ -117,12 +126,13 @@ namespace Options
                 job.benchmark = true;
             else if (argument == "-q" || argument == "--quiet")
                 job.quiet = true;
-            else if (argument == "--rate" || argument == "--block" || argument == "--channels" || argument == "--tail" || argument == "--seed")
+            else if (argument == "--rate" || argument == "--block" || argument == "--channels" || argument == "--tail" || argument == "--seed" || argument == "--layers")
             {
                 const auto parsed = argument == "--rate"       ? numberFor ("the sample rate", RenderLimits::minSampleRate, RenderLimits::maxSampleRate)
                                     : argument == "--block"    ? numberFor ("the block size", RenderLimits::minBlockSize, RenderLimits::maxBlockSize)
                                     : argument == "--channels" ? numberFor ("the channel count", 1, 2)
                                     : argument == "--tail"     ? numberFor ("the tail", 0.0, RenderLimits::maxTailSeconds)
+                                    : argument == "--layers"   ? numberFor ("the layer count", 1, 8)
                                                                : numberFor ("the seed", -9.0e15, 9.0e15);
                 if (auto* message = std::get_if<juce::String> (&parsed))
                     return *message;
@@ -139,6 +149,8 @@ namespace Options
                     job.channels = (int) v;
                 else if (argument == "--tail")
                     job.tailSeconds = v;
+                else if (argument == "--layers")
+                    job.layers = (int) v;
                 else
                     job.seed = (juce::int64) v;
             }
@@ -166,6 +178,11 @@ namespace Options
             if (error.isNotEmpty())
                 return error;
         }
+
+        if (job.packFolder != juce::File() && haveMidi)
+            return "--export-pack renders each drum alone: it takes no MIDI file";
+        if (job.packFolder == juce::File() && (job.forcePack || job.layers != 4))
+            return "--layers and --force go with --export-pack";
 
         return job;
     }

@@ -262,6 +262,51 @@ namespace Plot
         return image;
     }
 
+    juce::Image drawPack (const std::vector<std::pair<juce::String, const juce::AudioBuffer<float>*>>& shots, size_t layers, double sampleRate)
+    {
+        constexpr int nameWidth = 100, headerHeight = 30, cellWidth = 320, cellHeight = 120, pad = 6;
+        const auto rows = (shots.size() + layers - 1) / layers;
+        const auto imageWidth = nameWidth + (int) layers * cellWidth + right;
+        const auto imageHeight = headerHeight + (int) rows * cellHeight + 24;
+        juce::Image image (juce::Image::RGB, imageWidth, imageHeight, true);
+        juce::Graphics g (image);
+        g.fillAll (background);
+
+        // One time axis for all: the longest one-shot fills a cell.
+        int longest = 1;
+        for (const auto& shot : shots)
+            longest = std::max (longest, shot.second->getNumSamples());
+        const auto seconds = longest / sampleRate;
+
+        g.setColour (axis);
+        g.setFont (13.0f);
+        g.drawText ("Tamborix sample pack: each one-shot as written, on one time axis of " + juce::String (seconds, 2) + " s",
+                    nameWidth, 6, (int) layers * cellWidth, 16, juce::Justification::centredLeft);
+
+        for (size_t i = 0; i < shots.size(); ++i)
+        {
+            const auto row = (int) (i / layers), column = (int) (i % layers);
+            const juce::Rectangle<int> cell (nameWidth + column * cellWidth + pad, headerHeight + row * cellHeight + pad + 14,
+                                             cellWidth - 2 * pad, cellHeight - 2 * pad - 14);
+            if (column == 0)
+            {
+                g.setColour (drumStyles[(size_t) row % std::size (drumStyles)].colour);
+                g.setFont (14.0f);
+                g.drawText (drumStyles[(size_t) row % std::size (drumStyles)].name, 5, cell.getY(), nameWidth - 10, cell.getHeight(), juce::Justification::centredRight);
+            }
+
+            const auto& audio = *shots[i].second;
+            const auto width = std::max (1, (int) std::lround ((double) audio.getNumSamples() / longest * cell.getWidth()));
+            drawWaveform (g, audio, cell.withWidth (width));
+            g.setColour (axis.withAlpha (0.4f));
+            g.drawRect (cell.expanded (1));
+            g.setColour (axis);
+            g.setFont (12.0f);
+            g.drawText (shots[i].first, cell.getX(), cell.getY() - 15, cell.getWidth(), 14, juce::Justification::centredLeft);
+        }
+        return image;
+    }
+
     juce::String writePng (const juce::Image& image, const juce::File& file)
     {
         juce::TemporaryFile temporary (file);

@@ -19,6 +19,10 @@ namespace Plot
     // above its spectrum, so kits can be compared at a glance.
     juce::Image drawKits (const std::vector<KitHits>& kits, double sampleRate);
 
+    // A sample pack on one sheet: a row per drum, a column per velocity
+    // layer, each one-shot's waveform on a shared time axis, with its file name.
+    juce::Image drawPack (const std::vector<std::pair<juce::String, const juce::AudioBuffer<float>*>>& shots, size_t layers, double sampleRate);
+
     // Returns an error message, or empty.
     juce::String writePng (const juce::Image& image, const juce::File& file);
 } // namespace Plot

@@ -12,6 +12,9 @@ struct RenderJob
     juce::File outputFile { juce::File::getCurrentWorkingDirectory().getChildFile ("tamborix.wav") };
     juce::File plotFile;     // none: no picture
     juce::File kitsPlotFile; // none: no picture of the kits
+    juce::File packFolder;   // none: no sample pack
+    bool forcePack = false;  // write the pack into a folder that holds files
+    int layers = 4;          // velocity layers of the pack, 1 to 8
     juce::File stateToLoad;  // none: the defaults
     juce::File stateToSave;  // none: not saved
     double sampleRate = 48000.0;

@@ -3,6 +3,7 @@
 #include "Benchmark.h"
 #include "Midi.h"
 #include "Options.h"
+#include "Pack.h"
 #include "Plot.h"
 #include "QuietConsole.h"
 #include "Renderer.h"
@@ -36,6 +37,46 @@ namespace
 
         bool enabled;
     };
+
+    // Every one-shot of the job's sound into a pack folder, and with --plot
+    // a sheet of their waveforms.
+    int exportPack (const RenderJob& job)
+    {
+        if (auto error = Pack::checkFolder (job); error.isNotEmpty())
+            return fail (error);
+        if (job.plotFile != juce::File() && ! (job.plotFile.getParentDirectory().isDirectory() && job.plotFile.getParentDirectory().hasWriteAccess()))
+            return fail ("cannot write " + job.plotFile.getFullPathName() + ": its folder does not exist or is not writable");
+
+        // The settings, the state and the kit are checked once before
+        // anything is rendered.
+        if (auto made = Renderer::makeProcessor (job); auto* message = std::get_if<juce::String> (&made))
+            return fail (*message);
+        else
+        {
+            QuietConsole quiet;
+            std::get<std::unique_ptr<TamborixAudioProcessor>> (made).reset();
+        }
+
+        ProgressBar progress (! job.quiet);
+        const auto shots = Pack::render (job, [&] (double f)
+                                         {
+                                             progress (f);
+                                         });
+        if (auto error = Pack::write (shots, job); error.isNotEmpty())
+            return fail (error);
+        std::cout << job.packFolder.getFullPathName() << "\n";
+
+        if (job.plotFile != juce::File())
+        {
+            std::vector<std::pair<juce::String, const juce::AudioBuffer<float>*>> sheet;
+            for (const auto& shot : shots)
+                sheet.emplace_back (shot.fileName(), &shot.audio);
+            if (auto error = Plot::writePng (Plot::drawPack (sheet, Pack::layerVelocities (job.layers).size(), job.sampleRate), job.plotFile); error.isNotEmpty())
+                return fail (error);
+            std::cout << job.plotFile.getFullPathName() << "\n";
+        }
+        return 0;
+    }
 
     int run (const RenderJob& job)
     {
@@ -71,6 +112,9 @@ namespace
                       << Renderer::kitListing();
             return 2;
         }
+
+        if (job.packFolder != juce::File())
+            return exportPack (job);
 
         if (job.benchmark)
         {

@@ -1,0 +1,291 @@
+#include "Pack.h"
+
+#include "QuietConsole.h"
+#include "Renderer.h"
+#include "SoundFont.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+    struct Drum
+    {
+        const char* fileName;
+        const char* name;
+        int note;
+    };
+    constexpr Drum drums[] = {
+        { "kick", "kick", TamborixAudioProcessor::kickNote },
+        { "snare", "snare", TamborixAudioProcessor::snareNote },
+        { "hihat", "hi-hat", TamborixAudioProcessor::hiHatNote },
+        { "wood", "wood block", TamborixAudioProcessor::woodNote },
+    };
+
+    // A one-shot is rendered until every voice and the global chain sleep,
+    // or until it has stayed below -90 dBFS for longer than any echo or room
+    // can stay quiet and sound again (a reverb whose hum keeps it awake), and
+    // never longer than a minute.
+    constexpr double quietSecondsThatEnd = 2.5, longestSeconds = 60.0;
+
+    juce::AudioBuffer<float> renderOneShot (const RenderJob& job, int note, int velocity)
+    {
+        auto made = Renderer::makeProcessor (job);
+        auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
+        processor.setRateAndBufferSizeDetails (job.sampleRate, job.blockSize);
+        processor.prepareToPlay (job.sampleRate, job.blockSize);
+
+        juce::AudioBuffer<float> block (job.channels, job.blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), 0);
+
+        std::vector<std::vector<float>> rendered ((size_t) job.channels);
+        juce::int64 quiet = 0;
+        const auto quietThatEnds = (juce::int64) (quietSecondsThatEnd * job.sampleRate);
+        const auto longest = (juce::int64) (longestSeconds * job.sampleRate);
+
+        for (juce::int64 done = 0; done < longest;)
+        {
+            processor.processBlock (block, midi);
+            midi.clear();
+
+            for (int i = 0; i < job.blockSize; ++i)
+            {
+                bool loud = false;
+                for (int channel = 0; channel < job.channels; ++channel)
+                {
+                    rendered[(size_t) channel].push_back (block.getSample (channel, i));
+                    loud = loud || std::abs (block.getSample (channel, i)) >= Pack::endLevel;
+                }
+                quiet = loud ? 0 : quiet + 1;
+            }
+            done += job.blockSize;
+
+            if (! processor.getActivity().anythingAwake() || quiet >= quietThatEnds)
+                break;
+        }
+
+        processor.releaseResources();
+        {
+            QuietConsole silence;
+            std::get<std::unique_ptr<TamborixAudioProcessor>> (made).reset();
+        }
+
+        // Trimmed where it falls below -90 dBFS for good, then faded to zero
+        // over 10 ms.
+        const auto length = (int) rendered[0].size();
+        int end = 0;
+        for (int i = length; --i >= 0 && end == 0;)
+            for (const auto& channel : rendered)
+                if (std::abs (channel[(size_t) i]) >= Pack::endLevel)
+                    end = i + 1;
+
+        const auto fade = (int) std::lround (Pack::fadeSeconds * job.sampleRate);
+        juce::AudioBuffer<float> shot (job.channels, end + fade);
+        shot.clear();
+        for (int channel = 0; channel < job.channels; ++channel)
+        {
+            const auto available = std::min (end + fade, length);
+            shot.copyFrom (channel, 0, rendered[(size_t) channel].data(), available);
+            for (int i = 0; i < fade && end + i < available; ++i)
+                shot.setSample (channel, end + i, shot.getSample (channel, end + i) * (float) (fade - 1 - i) / (float) fade);
+        }
+        return shot;
+    }
+
+    // The pack's name: the kit's, as a file name, or "tamborix".
+    juce::String baseName (const RenderJob& job)
+    {
+        juce::String slug;
+        for (const auto c : job.kitName.toLowerCase())
+            slug << (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128 ? juce::String::charToString (c) : juce::String ("-"));
+        slug = slug.trimCharactersAtStart ("-").trimCharactersAtEnd ("-");
+        return slug.isEmpty() ? juce::String ("tamborix") : slug;
+    }
+
+    juce::String writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file)
+    {
+        auto stream = file.createOutputStream();
+        if (stream == nullptr)
+            return "cannot write " + file.getFullPathName();
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+        if (writer == nullptr)
+            return "cannot write a WAV file with these settings";
+        stream.release(); // the writer owns it now
+
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || ! writer->flush())
+            return "cannot write " + file.getFullPathName();
+        return {};
+    }
+
+    juce::String readme (const std::vector<Pack::OneShot>& shots, const RenderJob& job)
+    {
+        const auto velocities = Pack::layerVelocities (job.layers);
+        const auto ranges = Pack::velocityRanges (velocities);
+        juce::String text;
+        text << "Tamborix sample pack\n\n";
+        text << "Kit:          " << (job.kitName.isNotEmpty() ? job.kitName : juce::String ("none (the default settings)")) << "\n";
+        if (job.stateToLoad != juce::File())
+            text << "State:        " << job.stateToLoad.getFileName() << " (loaded before the kit)\n";
+        juce::StringArray settings;
+        for (const auto& [id, value] : job.settings)
+            settings.add (id + "=" + juce::String (value));
+        text << "Settings:     " << (settings.isEmpty() ? juce::String ("none beyond the kit") : settings.joinIntoString (", ")) << "\n";
+        text << "Seed:         " << (job.seed ? juce::String (*job.seed) : juce::String ("none (noise differs from one export to the next)")) << "\n";
+        text << "Format:       " << juce::String (job.sampleRate, 0) << " Hz, " << (job.channels == 1 ? "mono" : "stereo") << ", 24-bit WAV\n";
+        text << "Layers:       ";
+        for (size_t i = 0; i < velocities.size(); ++i)
+            text << (i > 0 ? ", " : "") << "velocity " << velocities[i] << " (plays " << ranges[i].first << "-" << ranges[i].second << ")";
+        text << "\nNotes:        kick 36, snare 38, hi-hat 42, wood block 43 (General MIDI drums)\n\n";
+
+        text << "Each drum was rendered alone through the whole plug-in, its global echo,\n"
+                "filter and saturation included. A one-shot starts on its first sample and\n"
+                "ends 10 ms after it falls below -90 dBFS for good, faded to silence.\n\n";
+        text << "Files:\n";
+        for (const auto& shot : shots)
+            text << "  " << shot.fileName() << "\n";
+        text << "  " << baseName (job) << ".sfz   an SFZ instrument of the one-shots (one-shot loop mode)\n";
+        text << "  " << baseName (job) << ".sf2   a SoundFont 2 drum kit (bank 128, preset 0: MIDI channel 10)\n";
+        return text;
+    }
+} // namespace
+
+namespace Pack
+{
+    std::vector<int> layerVelocities (int layers)
+    {
+        switch (layers)
+        {
+            case 1:
+                return { 127 };
+            case 2:
+                return { 127, 64 };
+            case 3:
+                return { 127, 90, 50 };
+            case 4:
+                return { 127, 100, 70, 40 };
+            case 5:
+                return { 127, 100, 75, 50, 25 };
+            case 6:
+                return { 127, 105, 85, 65, 45, 25 };
+            case 7:
+                return { 127, 110, 90, 75, 60, 40, 20 };
+            default:
+                return { 127, 110, 95, 80, 65, 50, 35, 20 };
+        }
+    }
+
+    std::vector<std::pair<int, int>> velocityRanges (const std::vector<int>& velocities)
+    {
+        // Each boundary lies halfway between two neighbouring layers.
+        std::vector<std::pair<int, int>> ranges;
+        for (size_t i = 0; i < velocities.size(); ++i)
+        {
+            const auto high = i == 0 ? 127 : ranges.back().first - 1;
+            const auto low = i + 1 == velocities.size() ? 0 : (velocities[i] + velocities[i + 1]) / 2 + 1;
+            ranges.emplace_back (low, high);
+        }
+        return ranges;
+    }
+
+    std::vector<OneShot> render (const RenderJob& job, const std::function<void (double)>& progress)
+    {
+        const auto velocities = layerVelocities (job.layers);
+        std::vector<OneShot> shots;
+        for (const auto& drum : drums)
+            for (const auto velocity : velocities)
+            {
+                shots.push_back ({ drum.fileName, drum.note, velocity, renderOneShot (job, drum.note, velocity) });
+                if (progress)
+                    progress ((double) shots.size() / (double) (std::size (drums) * velocities.size()));
+            }
+        return shots;
+    }
+
+    juce::String sfz (const std::vector<OneShot>& shots, const RenderJob& job)
+    {
+        const auto velocities = layerVelocities (job.layers);
+        const auto ranges = velocityRanges (velocities);
+
+        juce::String text;
+        text << "// Tamborix sample pack" << (job.kitName.isNotEmpty() ? ": kit " + job.kitName : juce::String()) << ". See README.txt.\n"
+             << "// Each layer plays as it was rendered (amp_veltrack=0); one-shots play to their end.\n\n"
+             << "<global>\nloop_mode=one_shot\namp_veltrack=0\n";
+
+        for (const auto& drum : drums)
+        {
+            text << "\n// " << drum.name << "\n<group>\nkey=" << drum.note << "\n";
+            for (const auto& shot : shots)
+                if (shot.note == drum.note)
+                {
+                    const auto layer = (size_t) std::distance (velocities.begin(), std::find (velocities.begin(), velocities.end(), shot.velocity));
+                    text << "<region> sample=" << shot.fileName() << " lovel=" << ranges[layer].first << " hivel=" << ranges[layer].second << "\n";
+                }
+        }
+        return text;
+    }
+
+    juce::String checkFolder (const RenderJob& job)
+    {
+        const auto& folder = job.packFolder;
+        if (folder.existsAsFile())
+            return "cannot write the pack into " + folder.getFullPathName() + ": it is a file";
+        if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0 && ! job.forcePack)
+            return folder.getFullPathName() + " is not empty (--force writes into it anyway)";
+        if (! folder.getParentDirectory().isDirectory() || ! folder.getParentDirectory().hasWriteAccess())
+            return "cannot write " + folder.getFullPathName() + ": its folder does not exist or is not writable";
+        return {};
+    }
+
+    juce::String write (const std::vector<OneShot>& shots, const RenderJob& job)
+    {
+        const auto& folder = job.packFolder;
+        if (auto error = checkFolder (job); error.isNotEmpty())
+            return error;
+
+        // Everything goes into a fresh folder beside the pack's first.
+        const auto partial = folder.getParentDirectory().getNonexistentChildFile ("." + folder.getFileName() + "-partial", {}, false);
+        if (! partial.createDirectory())
+            return "cannot write " + partial.getFullPathName();
+
+        auto fail = [&] (const juce::String& message)
+        {
+            partial.deleteRecursively();
+            return message;
+        };
+
+        for (const auto& shot : shots)
+            if (auto error = writeWav (shot.audio, job.sampleRate, partial.getChildFile (shot.fileName())); error.isNotEmpty())
+                return fail (error);
+
+        std::vector<SoundFont::Zone> zones;
+        const auto ranges = velocityRanges (layerVelocities (job.layers));
+        const auto velocities = layerVelocities (job.layers);
+        for (const auto& shot : shots)
+        {
+            const auto layer = (size_t) std::distance (velocities.begin(), std::find (velocities.begin(), velocities.end(), shot.velocity));
+            zones.push_back ({ shot.fileName().upToLastOccurrenceOf (".", false, false), &shot.audio, shot.note, ranges[layer].first, ranges[layer].second });
+        }
+        const auto soundFont = SoundFont::write ("Tamborix " + (job.kitName.isNotEmpty() ? job.kitName : juce::String ("kit")), zones, job.sampleRate);
+
+        const auto name = baseName (job);
+        if (! partial.getChildFile (name + ".sfz").replaceWithText (sfz (shots, job), false, false, "\n") || ! partial.getChildFile (name + ".sf2").replaceWithData (soundFont.getData(), soundFont.getSize()) || ! partial.getChildFile ("README.txt").replaceWithText (readme (shots, job), false, false, "\n"))
+            return fail ("cannot write " + partial.getFullPathName());
+
+        // Then into place: the whole folder at once, or file by file into an
+        // existing one.
+        if (! folder.exists())
+        {
+            if (! partial.moveFileTo (folder))
+                return fail ("cannot move the pack to " + folder.getFullPathName());
+            return {};
+        }
+
+        for (const auto& file : partial.findChildFiles (juce::File::findFiles, false))
+            if (! file.moveFileTo (folder.getChildFile (file.getFileName())))
+                return fail ("cannot move " + file.getFileName() + " into " + folder.getFullPathName());
+        partial.deleteRecursively();
+        return {};
+    }
+} // namespace Pack

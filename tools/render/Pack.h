@@ -1,0 +1,51 @@
+#pragma once
+
+#include "RenderJob.h"
+
+#include <functional>
+
+// A sample pack of the job's sound (its kit, state and settings): each drum
+// rendered alone, as a one-shot per velocity layer, through the whole
+// processor (the global chain stays on); 24-bit WAV files named after what
+// they hold (kick_v127.wav, ...), an SFZ instrument and a SoundFont 2 file
+// that map them to the drums' notes and velocities, and a README.txt.
+namespace Pack
+{
+    // The layers' velocities, loudest first: 127, 100, 70, 40 for four.
+    std::vector<int> layerVelocities (int layers);
+
+    // The velocity range each layer answers, loudest first: together they
+    // cover 0 to 127 without a gap or an overlap.
+    std::vector<std::pair<int, int>> velocityRanges (const std::vector<int>& velocities);
+
+    // -90 dBFS: a one-shot ends where it falls below this for good, plus a
+    // 10 ms fade.
+    constexpr float endLevel = 3.1622777e-5f;
+    constexpr double fadeSeconds = 0.01;
+
+    struct OneShot
+    {
+        juce::String drum; // "kick", "snare", "hihat", "wood"
+        int note = 0;
+        int velocity = 0;
+        juce::AudioBuffer<float> audio;
+        juce::String fileName() const { return drum + "_v" + juce::String (velocity) + ".wav"; }
+    };
+
+    // Renders every one-shot. progress (0..1) is called after each.
+    std::vector<OneShot> render (const RenderJob& job, const std::function<void (double)>& progress = {});
+
+    // Why the pack cannot go into job.packFolder, or empty: it must be a
+    // folder that is missing or empty (any folder with --force), in a
+    // writable folder.
+    juce::String checkFolder (const RenderJob& job);
+
+    // Writes the pack into job.packFolder: into a fresh folder beside it
+    // first, then moved in file by file, so no half-written file is left.
+    // The folder must be missing or empty, unless job.forcePack. Returns an
+    // error message, or empty.
+    juce::String write (const std::vector<OneShot>& shots, const RenderJob& job);
+
+    // The SFZ instrument's text for the one-shots.
+    juce::String sfz (const std::vector<OneShot>& shots, const RenderJob& job);
+} // namespace Pack
