@@ -2,7 +2,6 @@
 
 TamborixAudioProcessorEditor::TamborixAudioProcessorEditor (TamborixAudioProcessor& audioProcessor)
     : AudioProcessorEditor (&audioProcessor)
-    , processor (audioProcessor)
     , kickComponent (audioProcessor, audioProcessor.getApvts())
     , snareComponent (audioProcessor, audioProcessor.getApvts())
     , hiHatComponent (audioProcessor, audioProcessor.getApvts())

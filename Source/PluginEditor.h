@@ -20,7 +20,6 @@ public:
     void resized() override;
 
 private:
-    TamborixAudioProcessor& processor;
     KickComponent kickComponent;
     SnareComponent snareComponent;
     HiHatComponent hiHatComponent;
