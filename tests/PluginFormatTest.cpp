@@ -246,6 +246,15 @@ namespace
         std::map<juce::String, float> values;
     };
 
+    // JUCE marks this call deprecated in favour of its extensions visitor,
+    // which runs the same code; it is the call the hosting API names.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    bool applyVstPreset (juce::AudioPluginInstance& instance, const juce::MemoryBlock& preset)
+    {
+        return juce::VST3PluginFormat::setStateFromVSTPresetFile (&instance, preset);
+    }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
     std::vector<KitFile> kitFiles()
     {
         std::vector<KitFile> kits;
@@ -302,7 +311,7 @@ TEST_P (PluginFormat, EveryKitPresetGivesTheKitsParameterValues)
         if (isVst3())
         {
             juce::MemoryBlock preset;
-            if (! juce::File (TAMBORIX_VST3_PRESETS_DIR).getChildFile (kit.name + ".vstpreset").loadFileAsData (preset) || ! juce::VST3PluginFormat::setStateFromVSTPresetFile (instance.get(), preset))
+            if (! juce::File (TAMBORIX_VST3_PRESETS_DIR).getChildFile (kit.name + ".vstpreset").loadFileAsData (preset) || ! applyVstPreset (*instance, preset))
                 return 1.0f;
             renderOneBlock (*instance);
             return distanceFrom (kit);
