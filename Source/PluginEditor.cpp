@@ -1,20 +1,36 @@
 #include "PluginEditor.h"
 
-TamborixAudioProcessorEditor::TamborixAudioProcessorEditor (TamborixAudioProcessor& audioProcessor)
-    : AudioProcessorEditor (&audioProcessor)
-    , kickComponent (audioProcessor, audioProcessor.getApvts())
-    , snareComponent (audioProcessor, audioProcessor.getApvts())
-    , hiHatComponent (audioProcessor, audioProcessor.getApvts())
-    , woodComponent (audioProcessor, audioProcessor.getApvts())
-    , globalEffectsComponent (audioProcessor, audioProcessor.getApvts())
+namespace
 {
-    setSize (1000, 500);
+    constexpr int layoutWidth = 1000, stripHeight = 100;
+    constexpr int lightsPerSecond = 30;
+} // namespace
+
+TamborixAudioProcessorEditor::TamborixAudioProcessorEditor (TamborixAudioProcessor& p)
+    : AudioProcessorEditor (&p)
+    , audioProcessor (p)
+    , kickComponent (p, p.getApvts())
+    , snareComponent (p, p.getApvts())
+    , hiHatComponent (p, p.getApvts())
+    , woodComponent (p, p.getApvts())
+    , globalEffectsComponent (p, p.getApvts())
+{
+    // Read before the limits are set: setting them resizes the window.
+    const auto width = p.getEditorWidth();
 
     addAndMakeVisible (kickComponent);
     addAndMakeVisible (snareComponent);
     addAndMakeVisible (hiHatComponent);
     addAndMakeVisible (woodComponent);
     addAndMakeVisible (globalEffectsComponent);
+
+    setResizable (true, true);
+    setResizeLimits (TamborixAudioProcessor::smallestEditorWidth, TamborixAudioProcessor::smallestEditorWidth / 2,
+                     TamborixAudioProcessor::largestEditorWidth, TamborixAudioProcessor::largestEditorWidth / 2);
+    getConstrainer()->setFixedAspectRatio (2.0);
+    setSize (width, width / 2);
+
+    startTimerHz (lightsPerSecond);
 }
 
 TamborixAudioProcessorEditor::~TamborixAudioProcessorEditor() = default;
@@ -24,12 +40,26 @@ void TamborixAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::grey);
 }
 
-// Fixed strips: they do not follow the window's actual size.
+// The strips keep their 1000 x 100 layout; one scale takes them to the
+// window's size, text and all.
 void TamborixAudioProcessorEditor::resized()
 {
-    kickComponent.setBounds (0, 0, 1000, 100);
-    snareComponent.setBounds (0, 100, 1000, 100);
-    hiHatComponent.setBounds (0, 200, 1000, 100);
-    woodComponent.setBounds (0, 300, 1000, 100);
-    globalEffectsComponent.setBounds (0, 400, 1000, 100);
+    const auto scale = (float) getWidth() / (float) layoutWidth;
+    int y = 0;
+    for (auto* strip : std::initializer_list<juce::Component*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent, &globalEffectsComponent })
+    {
+        strip->setBounds (0, y, layoutWidth, stripHeight);
+        strip->setTransform (juce::AffineTransform::scale (scale));
+        y += stripHeight;
+    }
+
+    audioProcessor.setEditorWidth (getWidth());
 }
+
+void TamborixAudioProcessorEditor::refreshLights()
+{
+    for (auto* strip : std::initializer_list<KnobStrip*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent })
+        strip->getHitLight()->refresh();
+}
+
+void TamborixAudioProcessorEditor::timerCallback() { refreshLights(); }

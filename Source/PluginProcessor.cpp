@@ -29,6 +29,8 @@ TamborixAudioProcessor::TamborixAudioProcessor()
 
     voices = { dynamic_cast<DrumVoice*> (kickSynth.getVoice (0)), dynamic_cast<DrumVoice*> (snareSynth.getVoice (0)),
                dynamic_cast<DrumVoice*> (hiHatSynth.getVoice (0)), dynamic_cast<DrumVoice*> (woodSynth.getVoice (0)) };
+    for (size_t i = 0; i < voices.size(); ++i)
+        voices[i]->setHitSignal (&hitSignals[i]);
 }
 
 TamborixAudioProcessor::~TamborixAudioProcessor() = default;
@@ -167,9 +169,23 @@ void TamborixAudioProcessor::setCurrentProgram (int) {}
 const juce::String TamborixAudioProcessor::getProgramName (int) { return "Default"; }
 void TamborixAudioProcessor::changeProgramName (int, const juce::String&) {}
 
+namespace
+{
+    // The root property that keeps the editor's width; a state without it
+    // (every state from before it existed) opens the editor at its default.
+    const juce::Identifier editorWidthProperty ("editorWidth");
+} // namespace
+
 void TamborixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    auto state = apvts.copyState();
+    const auto width = editorWidth.load();
+    if (width != defaultEditorWidth)
+        state.setProperty (editorWidthProperty, width, nullptr);
+    else
+        state.removeProperty (editorWidthProperty, nullptr);
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -180,7 +196,11 @@ void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBy
         return;
 
     if (auto xml = StateChecks::readParameters (*text, apvts))
+    {
+        const auto width = xml->getIntAttribute (editorWidthProperty, defaultEditorWidth);
+        setEditorWidth (width > 0 ? width : defaultEditorWidth);
         apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    }
 }
 
 bool TamborixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -83,6 +83,16 @@ public:
     // default). Call before rendering.
     void setSleepEnabled (bool shouldSleep);
 
+    // Each drum's hits, kick to wood block, for the editor's lights.
+    const DrumVoice::HitSignal& getHitSignal (size_t drum) const { return hitSignals[drum]; }
+
+    // The editor's width, 750 to 2000 (its height is half of it), kept in
+    // the state as a property of its root that is no parameter; a state
+    // without one opens at 1000. Message thread.
+    static constexpr int defaultEditorWidth = 1000, smallestEditorWidth = 750, largestEditorWidth = 2000;
+    void setEditorWidth (int width) { editorWidth = juce::jlimit (smallestEditorWidth, largestEditorWidth, width); }
+    int getEditorWidth() const { return editorWidth; }
+
     // The kit the editor last chose in this instance (a factory kit's name or
     // a user kit's file), so a reopened editor shows it. Message thread; not
     // part of the saved state.
@@ -125,6 +135,8 @@ private:
     juce::MidiBuffer sliceMidi;
 
     juce::String chosenKit;
+    std::atomic<int> editorWidth { defaultEditorWidth };
+    std::array<DrumVoice::HitSignal, 4> hitSignals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamborixAudioProcessor)
 };

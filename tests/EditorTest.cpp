@@ -132,7 +132,7 @@ TEST (Editor, FiveStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     ASSERT_NE (dynamic_cast<TamborixAudioProcessorEditor*> (editor.get()), nullptr);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 500));
-    EXPECT_FALSE (editor->isResizable());
+    EXPECT_TRUE (editor->isResizable());
 
     for (const auto& s : strips)
     {
@@ -280,7 +280,7 @@ TEST (Editor, TriggerButtonsPlayTheirDrumOnceWhenPressed)
     }
 }
 
-TEST (Editor, OpeningAndClosingLeavesParametersAndSoundAlone)
+TEST (Editor, OpeningResizingAndClosingLeavesParametersAndSoundAlone)
 {
     auto withEditor = makeProcessor();
     auto without = makeProcessor();
@@ -298,6 +298,8 @@ TEST (Editor, OpeningAndClosingLeavesParametersAndSoundAlone)
                            {
                                if (start % 2048 == 0)
                                    open.reset (open == nullptr ? withEditor->createEditor() : nullptr);
+                               else if (open != nullptr && start % 512 == 0)
+                                   open->setSize (750 + (start % 1250), (750 + (start % 1250)) / 2);
                            });
     open.reset();
     const auto b = render (*without, 48000.0, 512, 24000, events);
@@ -545,4 +547,159 @@ TEST (Editor, SavingAKitAsksForANameAndNeverReplacesOneUnasked)
     EXPECT_EQ (menu.getItemText (menu.getNumItems() - 1), "Night Kit");
     EXPECT_EQ (kitSelectorOf (*editor).getShownText(), "Night Kit");
     EXPECT_FLOAT_EQ (tree.getRawParameterValue ("KICK_DECAY")->load(), 0.11f);
+}
+
+namespace
+{
+    // Every part of the window a test can place: strips, headings, knobs
+    // with their knob and name, buttons, lights and the kit selector.
+    std::vector<juce::Component*> placedParts (juce::Component& editor)
+    {
+        std::vector<juce::Component*> parts;
+        for (auto* strip : findAll<KnobStrip> (editor))
+        {
+            parts.push_back (strip);
+            for (auto* child : strip->getChildren())
+            {
+                parts.push_back (child);
+                if (auto* knob = dynamic_cast<LabeledSlider*> (child))
+                {
+                    parts.push_back (&sliderOf (*knob));
+                    parts.push_back (&labelOf (*knob));
+                }
+            }
+        }
+        return parts;
+    }
+} // namespace
+
+TEST (Editor, ScalesAsAWholeAndEveryNameFits)
+{
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 500));
+
+    std::vector<juce::Rectangle<int>> atDefault;
+    for (auto* part : placedParts (*editor))
+        atDefault.push_back (boundsIn (*editor, *part));
+
+    for (const auto width : { 750, 2000, 1000 })
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, width / 2);
+        ASSERT_EQ (editor->getHeight(), width / 2);
+        const auto scale = (float) width / 1000.0f;
+        const auto parts = placedParts (*editor);
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            const auto expected = atDefault[i].toFloat() * scale;
+            const auto actual = boundsIn (*editor, *parts[i]).toFloat();
+            EXPECT_NEAR (actual.getX(), expected.getX(), 1.0f) << parts[i]->getName();
+            EXPECT_NEAR (actual.getY(), expected.getY(), 1.0f) << parts[i]->getName();
+            EXPECT_NEAR (actual.getRight(), expected.getRight(), 1.0f) << parts[i]->getName();
+            EXPECT_NEAR (actual.getBottom(), expected.getBottom(), 1.0f) << parts[i]->getName();
+        }
+    }
+
+    // Resized as a host or the corner does, the window keeps to 2:1 within
+    // its limits.
+    editor->setBoundsConstrained ({ 0, 0, 3000, 700 });
+    EXPECT_LE (editor->getWidth(), 2000);
+    EXPECT_EQ (editor->getWidth(), 2 * editor->getHeight());
+    editor->setBoundsConstrained ({ 0, 0, 100, 50 });
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 750, 375));
+
+    // Every name, and every heading, fits its label in the font it is drawn in.
+    for (auto* label : findAll<juce::Label> (*editor))
+    {
+        // (A knob's own value box is hidden, and the kit menu draws its own text.)
+        if (label->getText().isEmpty() || ! label->isVisible() || dynamic_cast<juce::Slider*> (label->getParentComponent()) != nullptr || label->findParentComponentOfClass<juce::ComboBox>() != nullptr)
+            continue;
+        SCOPED_TRACE (label->getText());
+        EXPECT_LE (label->getFont().getStringWidthFloat (label->getText()), (float) label->getWidth() - 2.0f);
+        EXPECT_LE (label->getFont().getHeight(), (float) label->getHeight());
+    }
+}
+
+TEST (Editor, OpensAtTheSizeItsStateRemembers)
+{
+    auto processor = makeProcessor();
+    juce::MemoryBlock untouched;
+    processor->getStateInformation (untouched);
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        editor->setSize (1500, 750);
+    }
+    juce::MemoryBlock resized;
+    processor->getStateInformation (resized);
+
+    auto restored = makeProcessor();
+    restored->setStateInformation (resized.getData(), (int) resized.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> reopened (restored->createEditor());
+    EXPECT_EQ (reopened->getBounds(), juce::Rectangle<int> (0, 0, 1500, 750));
+    EXPECT_EQ (parameterValues (*restored), parameterValues (*processor));
+
+    // A state from before the size was kept (none is written at the
+    // default) opens at 1000 x 500, and is byte for byte what it was.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (untouched.getData(), (int) untouched.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    auto old = makeProcessor();
+    old->setStateInformation (untouched.getData(), (int) untouched.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> oldEditor (old->createEditor());
+    EXPECT_EQ (oldEditor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 500));
+    juce::MemoryBlock again;
+    old->getStateInformation (again);
+    EXPECT_EQ (again, untouched);
+}
+
+TEST (Editor, EachDrumsLightFlashesOnItsHitsAsBrightAsTheyAreLoudAndFades)
+{
+    auto processor = makeProcessor();
+    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    auto& window = dynamic_cast<TamborixAudioProcessorEditor&> (*editor);
+
+    std::vector<HitLight*> lights;
+    for (const auto* name : { "Kick", "Snare", "HiHat", "Wood" })
+        lights.push_back (findAll<HitLight> (*stripNamed (*editor, name)).front());
+    auto levels = [&]
+    {
+        window.refreshLights();
+        std::vector<float> l;
+        for (auto* light : lights)
+            l.push_back (light->getLevel());
+        return l;
+    };
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto play = [&] (int note, float velocity)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (10, note, velocity), 100);
+        processor->processBlock (buffer, midi);
+    };
+
+    EXPECT_EQ (levels(), std::vector<float> (4, 0.0f));
+    play (38, 0.5f);
+    auto now = levels();
+    EXPECT_NEAR (now[1], 0.5f, 1.0f / 127.0f) << "as loud as the hit (a MIDI velocity of 64)";
+    EXPECT_EQ (now[0] + now[2] + now[3], 0.0f) << "only the snare's light";
+
+    // It fades, and is dark within a second (30 refreshes).
+    const auto lit = now[1];
+    EXPECT_LT (levels()[1], lit);
+    for (int i = 0; i < 30; ++i)
+        now = levels();
+    EXPECT_EQ (now[1], 0.0f);
+
+    // A louder hit is brighter; a trigger button lights its drum too.
+    play (42, 1.0f);
+    EXPECT_GT (levels()[2], lit);
+    auto& button = *findAll<juce::TextButton> (*stripNamed (*editor, "Wood")).front();
+    button.setState (juce::Button::buttonDown);
+    now = levels();
+    EXPECT_FLOAT_EQ (now[3], 1.0f);
+    EXPECT_EQ (now[0] + now[1], 0.0f);
+    button.setState (juce::Button::buttonNormal);
 }

@@ -147,3 +147,69 @@ TEST (Parameters, EveryGetterReadsItsOwnParameterInItsOwnUnits)
         setFromHost (*tree.getParameter (b.id), expectedParameters[i].defaultValue);
     }
 }
+
+// What hosts show and accept as text: each value with its unit, and typed
+// text read back to the value it names.
+TEST (Parameters, TextCarriesTheUnitAndReadsBackWithinAStep)
+{
+    auto processor = std::make_unique<TamborixAudioProcessor>();
+    for (const auto& e : expectedParameters)
+    {
+        SCOPED_TRACE (e.id);
+        auto* parameter = processor->getApvts().getParameter (e.id);
+        ASSERT_NE (parameter, nullptr);
+
+        // Every step for the coarse ranges, a hundred points for the fine.
+        const auto steps = (int) std::lround ((e.max - e.min) / e.step);
+        for (int i = 0; i <= std::min (steps, 100); ++i)
+        {
+            const auto value = parameter->convertFrom0to1 (parameter->convertTo0to1 (e.min + (e.max - e.min) * (float) i / (float) std::min (steps, 100)));
+            const auto text = parameter->getText (parameter->convertTo0to1 (value), 0);
+            const auto back = parameter->convertFrom0to1 (parameter->getValueForText (text));
+            EXPECT_NEAR (back, value, e.step * 1.001f) << text;
+
+            const juce::String id (e.id);
+            const auto unit = id.endsWith ("_NOTE")                                                         ? juce::String ("Hz)")
+                              : id.endsWith ("_THRESHOLD")                                                  ? juce::String (" dB")
+                              : id.endsWith ("_CUTOFF")                                                     ? juce::String ("Hz")
+                              : id.endsWith ("_FEEDBACK")                                                   ? juce::String (" stage")
+                              : id.endsWith ("_DRIVE") || id.contains ("_RATIO_")                           ? juce::String ("x")
+                              : id.endsWith ("_SHAPE")                                                      ? juce::String()
+                              : id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id.endsWith ("_DELAY") ? juce::String ("s")
+                                                                                                            : juce::String (" %");
+            EXPECT_TRUE (text.contains (unit)) << text << " has no " << unit;
+        }
+    }
+
+    // Some forms exactly, and typed text in neighbouring units.
+    auto text = [&] (const char* id, float value)
+    {
+        auto* parameter = processor->getApvts().getParameter (id);
+        return parameter->getText (parameter->convertTo0to1 (value), 0);
+    };
+    auto typed = [&] (const char* id, const char* typedText)
+    {
+        auto* parameter = processor->getApvts().getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValueForText (typedText));
+    };
+    EXPECT_EQ (text ("KICK_NOTE", 33.0f), "A1 (55.0 Hz)");
+    EXPECT_EQ (text ("KICK_DECAY", 0.25f), "250 ms");
+    EXPECT_EQ (text ("KICK_DECAY", 1.0f), "1.00 s");
+    EXPECT_EQ (text ("WOOD_CUTOFF", 750.0f), "750 Hz");
+    EXPECT_EQ (text ("WOOD_CUTOFF", 7500.0f), "7.50 kHz");
+    EXPECT_EQ (text ("SNARE_GATE_THRESHOLD", -40.0f), "-40.0 dB");
+    EXPECT_EQ (text ("KICK_LEVEL", 0.5f), "50 %");
+    EXPECT_EQ (text ("GLOBAL_DELAY_FEEDBACK", 1.0f), "1 stage");
+    EXPECT_EQ (text ("GLOBAL_DELAY_FEEDBACK", 3.0f), "3 stages");
+    EXPECT_EQ (text ("WOOD_FM_RATIO_M1", 5.0f), "x5.0");
+    EXPECT_EQ (text ("KICK_SHAPE", 1.0f), "1.0");
+    EXPECT_FLOAT_EQ (typed ("WOOD_CUTOFF", "2.5 kHz"), 2500.0f);
+    EXPECT_FLOAT_EQ (typed ("KICK_DECAY", "0.3 s"), 0.3f);
+    EXPECT_FLOAT_EQ (typed ("KICK_DECAY", "300ms"), 0.3f);
+    EXPECT_FLOAT_EQ (typed ("KICK_NOTE", "A#1"), 34.0f);
+    EXPECT_FLOAT_EQ (typed ("SNARE_NOTE", "Eb2"), 39.0f);
+    EXPECT_FLOAT_EQ (typed ("SNARE_NOTE", "40"), 40.0f);
+    EXPECT_FLOAT_EQ (typed ("KICK_LEVEL", "30%"), 0.3f);
+    EXPECT_FLOAT_EQ (typed ("KICK_DRIVE", "x3"), 3.0f);
+    EXPECT_FLOAT_EQ (typed ("KICK_DECAY", "loud"), 0.25f) << "text that does not read gives the default";
+}

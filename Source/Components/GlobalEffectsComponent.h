@@ -1,29 +1,20 @@
 #pragma once
 
 #include "Components/KitSelector.h"
-#include "Components/LabeledSlider.h"
-#include "PluginProcessor.h"
+#include "Components/KnobStrip.h"
 
 // The global effects strip: a heading and one knob for each of the six
 // settings of the chain over the whole mix, and the kit selector in the
 // space right of the knobs. Message thread only.
-class GlobalEffectsComponent : public juce::Component
+class GlobalEffectsComponent : public KnobStrip
 {
 public:
     GlobalEffectsComponent (TamborixAudioProcessor& processor, juce::AudioProcessorValueTreeState& apvts);
     ~GlobalEffectsComponent() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
-    juce::Label titleLabel;
-    LabeledSlider delaySlider;
-    LabeledSlider delayLevelSlider;
-    LabeledSlider delayFeedbackSlider;
-    LabeledSlider cutoffSlider;
-    LabeledSlider resonanceSlider;
-    LabeledSlider saturationSlider;
     KitSelector kitSelector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalEffectsComponent)

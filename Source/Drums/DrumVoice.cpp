@@ -46,6 +46,12 @@ void DrumVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     startDrum (velocity);
     samplesSinceStart = 0;
     quietSamples = 0;
+
+    if (hitSignal != nullptr)
+    {
+        hitSignal->velocity.store (velocity, std::memory_order_relaxed);
+        hitSignal->count.fetch_add (1, std::memory_order_release);
+    }
 }
 
 void DrumVoice::stopNote (float, bool allowTailOff)

@@ -20,6 +20,16 @@
 class DrumVoice : public juce::SynthesiserVoice
 {
 public:
+    // Where a voice tells of its hits, for the editor's lights: how many so
+    // far and the last one's velocity. Written by the voice (audio thread,
+    // or the message thread for a trigger) and read by the editor; atomics
+    // only, no lock.
+    struct HitSignal
+    {
+        std::atomic<juce::uint32> count { 0 };
+        std::atomic<float> velocity { 0.0f };
+    };
+
     ~DrumVoice() override = default;
 
     bool canPlaySound (juce::SynthesiserSound*) override { return true; }
@@ -39,6 +49,9 @@ public:
     virtual void setUpParameters() = 0;
 
     bool isAwake() const noexcept { return awake; }
+
+    // The signal this voice's hits go to (none until set).
+    void setHitSignal (HitSignal* signal) noexcept { hitSignal = signal; }
 
     // Tests compare against a voice that never sleeps (on by default).
     void setSleepEnabled (bool shouldSleep) noexcept { sleepEnabled = shouldSleep; }
@@ -95,4 +108,5 @@ private:
     juce::int64 quietSamples = 0; // trailing samples of the output below silenceLevel
     juce::int64 quietNeeded = 0;  // before the voice may sleep
     juce::uint64 chainRuns = 0;
+    HitSignal* hitSignal = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Util/ParameterText.h"
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -26,20 +28,43 @@ namespace ParameterHelpers
     };
 
     // Every ParameterID carries version hint 1. A skew of 1 builds the range
-    // without one; others get the skew with symmetric skew off.
+    // without one; others get the skew with symmetric skew off. The value
+    // reads as text with its unit (see ParameterText); text that cannot be
+    // read gives the default.
     inline std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Row& row)
     {
         const juce::ParameterID id { row.id, 1 };
+        const auto unit = ParameterText::unitOf (row.id);
+        const auto step = row.step;
+        const auto fallback = row.defaultValue;
 
         if (row.isInt)
             return std::make_unique<juce::AudioParameterInt> (id, row.name,
                                                               static_cast<int> (row.min),
                                                               static_cast<int> (row.max),
-                                                              static_cast<int> (row.defaultValue));
+                                                              static_cast<int> (row.defaultValue),
+                                                              juce::AudioParameterIntAttributes()
+                                                                  .withStringFromValueFunction ([unit] (int value, int)
+                                                                                                {
+                                                                                                    return ParameterText::toText (unit, static_cast<float> (value), 1.0f);
+                                                                                                })
+                                                                  .withValueFromStringFunction ([unit, fallback] (const juce::String& text)
+                                                                                                {
+                                                                                                    return juce::roundToInt (ParameterText::fromText (unit, text).value_or (fallback));
+                                                                                                }));
 
         auto range = row.skew == 1.0f ? juce::NormalisableRange<float> (row.min, row.max, row.step)
                                       : juce::NormalisableRange<float> (row.min, row.max, row.step, row.skew, false);
-        return std::make_unique<juce::AudioParameterFloat> (id, row.name, range, row.defaultValue);
+        return std::make_unique<juce::AudioParameterFloat> (id, row.name, range, row.defaultValue,
+                                                            juce::AudioParameterFloatAttributes()
+                                                                .withStringFromValueFunction ([unit, step] (float value, int)
+                                                                                              {
+                                                                                                  return ParameterText::toText (unit, value, step);
+                                                                                              })
+                                                                .withValueFromStringFunction ([unit, fallback] (const juce::String& text)
+                                                                                              {
+                                                                                                  return ParameterText::fromText (unit, text).value_or (fallback);
+                                                                                              }));
     }
 
     template <typename Rows>

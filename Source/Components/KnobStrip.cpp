@@ -1,0 +1,63 @@
+#include "Components/KnobStrip.h"
+
+#include "Components/PanelLayout.h"
+
+KnobStrip::KnobStrip (TamborixAudioProcessor& audioProcessor, juce::AudioProcessorValueTreeState& apvts,
+                      const juce::String& name, const juce::String& heading, std::initializer_list<Knob> row,
+                      std::optional<Drum> drumToPlay)
+    : processor (audioProcessor)
+    , titleLabel (name, heading)
+    , drum (drumToPlay)
+{
+    for (const auto& knob : row)
+        addAndMakeVisible (knobs.add (new LabeledSlider (knob.label, apvts, knob.parameterId)));
+
+    if (drum)
+    {
+        triggerButton = std::make_unique<juce::TextButton> (drum->buttonText);
+        addAndMakeVisible (*triggerButton);
+
+        // JUCE reports the click on the press, so a release never flashes
+        // the button back into its down state (which would play the drum
+        // again).
+        triggerButton->setTriggeredOnMouseDown (true);
+        triggerButton->addListener (this);
+
+        light = std::make_unique<HitLight> (processor.getHitSignal (drum->index));
+        addAndMakeVisible (*light);
+    }
+
+    PanelLayout::styleHeading (titleLabel);
+    addAndMakeVisible (titleLabel);
+}
+
+KnobStrip::~KnobStrip() = default;
+
+void KnobStrip::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::grey);
+}
+
+void KnobStrip::resized()
+{
+    auto area = getLocalBounds();
+    titleLabel.setBounds (area.removeFromTop (25));
+    for (auto* knob : knobs)
+        knob->setBounds (area.removeFromLeft (75));
+
+    if (triggerButton != nullptr)
+        PanelLayout::placeTriggerButton (*triggerButton);
+
+    // The light sits in the heading's row, at its right end.
+    if (light != nullptr)
+        light->setBounds (970, 5, 16, 16);
+}
+
+// The click plays nothing of its own: the drum sounded as the button went down.
+void KnobStrip::buttonClicked (juce::Button*) {}
+
+void KnobStrip::buttonStateChanged (juce::Button* button)
+{
+    if (drum && button->isDown())
+        (processor.*(drum->trigger)) (1.0f);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Components/HitLight.h"
+#include "Components/LabeledSlider.h"
+#include "PluginProcessor.h"
+
+// What every strip of the editor is, built from a table: a heading across
+// the top, a knob per row of the table from the left, and for a drum a
+// trigger button that plays it the moment it goes down and a light that
+// flashes on each hit. The named strips (KickComponent and the others) are
+// thin classes that hand over their tables. Message thread only.
+class KnobStrip : public juce::Component, public juce::Button::Listener
+{
+public:
+    struct Knob
+    {
+        const char* label;
+        const char* parameterId;
+    };
+
+    struct Drum
+    {
+        const char* buttonText;
+        void (TamborixAudioProcessor::*trigger) (float velocity);
+        size_t index; // kick, snare, hi-hat, wood block: 0 to 3
+    };
+
+    // name: the heading's component name; heading: its text; knobs: the row,
+    // left to right; drum: none for the global strip.
+    KnobStrip (TamborixAudioProcessor& processor, juce::AudioProcessorValueTreeState& apvts,
+               const juce::String& name, const juce::String& heading, std::initializer_list<Knob> knobs,
+               std::optional<Drum> drum = std::nullopt);
+    ~KnobStrip() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button* button) override;
+
+    // The drum's hit light, or none.
+    HitLight* getHitLight() const noexcept { return light.get(); }
+
+private:
+    TamborixAudioProcessor& processor;
+    juce::Label titleLabel;
+    juce::OwnedArray<LabeledSlider> knobs;
+    std::optional<Drum> drum;
+    std::unique_ptr<juce::TextButton> triggerButton;
+    std::unique_ptr<HitLight> light;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobStrip)
+};

@@ -1,0 +1,152 @@
+#include "Util/ParameterText.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace
+{
+    // Decimals that show a step of this size.
+    int decimalsFor (double step)
+    {
+        return step <= 0.0 ? 3 : juce::jmax (0, (int) std::ceil (-std::log10 (step) - 1.0e-6)); // steps are floats: 0.01f is a hair under 0.01
+    }
+
+    juce::String number (double value, int decimals)
+    {
+        return decimals == 0 ? juce::String (juce::roundToInt (value)) : juce::String (value, decimals);
+    }
+
+    // The number at the start of the text, and what follows it.
+    std::optional<std::pair<double, juce::String>> leadingNumber (const juce::String& text)
+    {
+        auto start = text.trim().getCharPointer();
+        auto end = start;
+        const auto value = juce::CharacterFunctions::readDoubleValue (end);
+        if (end == start || ! std::isfinite (value))
+            return {};
+        return std::make_pair (value, juce::String (end).trim().toLowerCase());
+    }
+
+    constexpr const char* noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+    // "A1", "C#2", "Db2" as a MIDI note (middle C is C4), or a bare number.
+    std::optional<float> noteFromText (const juce::String& text)
+    {
+        auto name = text.trim().upToFirstOccurrenceOf ("(", false, false).trim();
+        if (const auto n = leadingNumber (name); n && n->second.isEmpty())
+            return (float) n->first;
+
+        const auto letter = name.substring (0, 1).toUpperCase();
+        const int semitones[] = { 9, 11, 0, 2, 4, 5, 7 }; // A to G
+        if (letter.isEmpty() || letter[0] < 'A' || letter[0] > 'G')
+            return {};
+        auto pitch = semitones[letter[0] - 'A'];
+        name = name.substring (1);
+        if (name.startsWithChar ('#'))
+        {
+            ++pitch;
+            name = name.substring (1);
+        }
+        else if (name.startsWithChar ('b'))
+        {
+            --pitch;
+            name = name.substring (1);
+        }
+        if (! name.containsOnly ("-0123456789") || name.isEmpty())
+            return {};
+        return (float) ((name.getIntValue() + 1) * 12 + pitch);
+    }
+} // namespace
+
+namespace ParameterText
+{
+    Unit unitOf (const juce::String& id)
+    {
+        if (id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id == "HIHAT_DELAY" || id == "GLOBAL_DELAY")
+            return Unit::time;
+        if (id.endsWith ("_CUTOFF"))
+            return Unit::frequency;
+        if (id.endsWith ("_NOTE"))
+            return Unit::note;
+        if (id.endsWith ("_THRESHOLD"))
+            return Unit::decibels;
+        if (id.endsWith ("_DRIVE") || id.contains ("_RATIO_"))
+            return Unit::multiple;
+        if (id.endsWith ("_FEEDBACK"))
+            return Unit::stages;
+        if (id.endsWith ("_SHAPE"))
+            return Unit::plain;
+        return Unit::percent;
+    }
+
+    juce::String toText (Unit unit, float value, float step)
+    {
+        switch (unit)
+        {
+            case Unit::time:
+                // (A value a step's hair under 1 s, or 1 kHz, reads in the larger unit.)
+                return value + step * 0.5f < 1.0f ? number (value * 1000.0, decimalsFor (step * 1000.0)) + " ms"
+                                                  : number (value, decimalsFor (step)) + " s";
+            case Unit::frequency:
+                return value + step * 0.5f < 1000.0f ? number (value, decimalsFor (step)) + " Hz"
+                                                     : number (value / 1000.0, decimalsFor (step / 1000.0)) + " kHz";
+            case Unit::note:
+            {
+                const auto note = juce::roundToInt (value);
+                return juce::String (noteNames[((note % 12) + 12) % 12]) + juce::String (note / 12 - 1) + " (" + juce::String (juce::MidiMessage::getMidiNoteInHertz (note), 1) + " Hz)";
+            }
+            case Unit::decibels:
+                return number (value, decimalsFor (step)) + " dB";
+            case Unit::percent:
+                return number (value * 100.0, decimalsFor (step * 100.0)) + " %";
+            case Unit::multiple:
+                return "x" + number (value, decimalsFor (step));
+            case Unit::stages:
+                return juce::String (juce::roundToInt (value)) + (juce::roundToInt (value) == 1 ? " stage" : " stages");
+            case Unit::plain:
+            default:
+                return number (value, decimalsFor (step));
+        }
+    }
+
+    std::optional<float> fromText (Unit unit, const juce::String& text)
+    {
+        if (unit == Unit::note)
+            return noteFromText (text);
+
+        auto trimmed = text.trim();
+        if (unit == Unit::multiple && (trimmed.startsWithIgnoreCase ("x") || trimmed.startsWith (juce::CharPointer_UTF8 ("\xc3\x97"))))
+            trimmed = trimmed.fromFirstOccurrenceOf (trimmed.substring (0, 1), false, false);
+
+        const auto parsed = leadingNumber (trimmed);
+        if (! parsed)
+            return {};
+        const auto [value, rest] = *parsed;
+
+        switch (unit)
+        {
+            case Unit::time:
+                if (rest == "ms")
+                    return (float) (value / 1000.0);
+                if (rest.isEmpty() || rest == "s")
+                    return (float) value;
+                return {};
+            case Unit::frequency:
+                if (rest == "khz")
+                    return (float) (value * 1000.0);
+                if (rest.isEmpty() || rest == "hz")
+                    return (float) value;
+                return {};
+            case Unit::decibels:
+                return rest.isEmpty() || rest == "db" ? std::optional<float> ((float) value) : std::nullopt;
+            case Unit::percent:
+                return rest.isEmpty() || rest == "%" ? std::optional<float> ((float) (value / 100.0)) : std::nullopt;
+            case Unit::stages:
+                return rest.isEmpty() || rest == "stage" || rest == "stages" ? std::optional<float> ((float) value) : std::nullopt;
+            case Unit::multiple:
+            case Unit::plain:
+            case Unit::note:
+            default:
+                return rest.isEmpty() ? std::optional<float> ((float) value) : std::nullopt;
+        }
+    }
+} // namespace ParameterText
