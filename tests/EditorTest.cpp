@@ -703,3 +703,53 @@ TEST (Editor, EachDrumsLightFlashesOnItsHitsAsBrightAsTheyAreLoudAndFades)
     EXPECT_EQ (now[0] + now[1], 0.0f);
     button.setState (juce::Button::buttonNormal);
 }
+
+// Under a display only, as the test above: a knob in a real window shows its
+// value with its unit while the pointer is over it, its name again when the
+// pointer leaves, and a double-click returns its parameter to the default.
+TEST (EditorWindow, KnobShowsItsValueWhileHoveredAndADoubleClickRestoresTheDefault)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    editor->setSize (2000, 1000); // scaled: the kick's Decay knob's centre is at (374, 100)
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto mouse = [&] (juce::Point<float> position, juce::ModifierKeys modifiers)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    auto& decay = *dynamic_cast<LabeledSlider*> (knobsOf (*stripNamed (*editor, "Kick"))[2]);
+    setParameter (*processor, "KICK_DECAY", 0.6f);
+    EXPECT_EQ (decay.getShownText(), "Decay");
+
+    const juce::Point<float> onDecay (374.0f, 100.0f), elsewhere (1200.0f, 60.0f);
+    mouse (onDecay, {});
+    EXPECT_EQ (decay.getShownText(), "600 ms");
+    mouse (elsewhere, {});
+    EXPECT_EQ (decay.getShownText(), "Decay");
+
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    for (int click = 0; click < 2; ++click)
+    {
+        mouse (onDecay, left);
+        mouse (onDecay, {});
+    }
+    EXPECT_FLOAT_EQ (processor->getApvts().getRawParameterValue ("KICK_DECAY")->load(), 0.25f);
+    EXPECT_EQ (decay.getShownText(), "250 ms");
+
+    // Screen readers get the knob's name and its value with the unit.
+    auto* accessibility = decay.getSlider().getAccessibilityHandler();
+    ASSERT_NE (accessibility, nullptr);
+    EXPECT_EQ (accessibility->getTitle(), "Decay");
+    ASSERT_NE (accessibility->getValueInterface(), nullptr);
+    EXPECT_EQ (accessibility->getValueInterface()->getCurrentValueAsString(), "250 ms");
+    editor->removeFromDesktop();
+}

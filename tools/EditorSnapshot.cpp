@@ -1,39 +1,121 @@
-// Draws the plug-in's editor, from its real components, into a PNG:
-//   TamborixEditorSnapshot out.png
+// Pictures of the plug-in's editor, from its real components:
+//   TamborixEditorSnapshot OUT.png
+//       draws the editor at its default size into a PNG, with no display;
+//   TamborixEditorSnapshot --window WIDTH OUT.png
+//       opens the editor in a real window WIDTH pixels wide (its height is
+//       half of that) on the display in DISPLAY, hovers the kick's Decay knob
+//       so that it shows its value, hits the snare so that its light is lit,
+//       and saves the window's pixels as the X server shows them (xwd,
+//       xwdtopnm and pnmtopng must be on the PATH).
 #include "PluginEditor.h"
 
 #include <iostream>
 #include <sstream>
 
+#if TAMBORIX_WINDOW_MANAGER_ATOMS
+void createWindowManagerAtoms(); // tests/WindowManagerAtoms.cpp
+#endif
+
+namespace
+{
+    int writeSnapshot (juce::AudioProcessorEditor& editor, const juce::File& file)
+    {
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+        return 0;
+    }
+
+    int writeWindow (TamborixAudioProcessor& processor, juce::AudioProcessorEditor& editor, int width, const juce::File& file)
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+        {
+            std::cerr << "--window needs a display (run it under xvfb-run)\n";
+            return 2;
+        }
+
+        // A plain window, as the standalone app makes: JUCE's other styles
+        // set window-manager properties that a bare Xvfb does not have.
+        editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor.setVisible (true);
+        editor.setSize (width, width / 2);
+        auto* peer = editor.getPeer();
+        if (peer == nullptr)
+        {
+            std::cerr << "no window could be opened\n";
+            return 1;
+        }
+
+        int result = 1;
+        const auto scale = (float) width / 1000.0f;
+        juce::Timer::callAfterDelay (800, [&]
+                                     {
+                                         // The kick's Decay knob is the third, its centre at (187, 50).
+                                         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 187.0f * scale, 50.0f * scale }, {},
+                                                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                                                 juce::Time::currentTimeMillis());
+                                         processor.triggerSnare (1.0f);
+                                     });
+        juce::Timer::callAfterDelay (870, [&]
+                                     {
+                                         const auto window = juce::String ((juce::pointer_sized_uint) peer->getNativeHandle());
+                                         juce::ChildProcess capture;
+                                         const auto command = "xwd -silent -id " + window + " | xwdtopnm 2>/dev/null | pnmtopng > '" + file.getFullPathName() + "'";
+                                         if (capture.start (juce::StringArray { "sh", "-c", command }) && capture.waitForProcessToFinish (20000) && capture.getExitCode() == 0)
+                                             result = 0;
+                                         else
+                                             std::cerr << "cannot capture the window into " << file.getFullPathName() << "\n";
+                                         juce::MessageManager::getInstance()->stopDispatchLoop();
+                                     });
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        editor.removeFromDesktop();
+        return result;
+    }
+} // namespace
+
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const auto window = argc == 4 && juce::String (argv[1]) == "--window";
+    if (argc != 2 && ! window)
     {
-        std::cerr << "usage: TamborixEditorSnapshot OUTPUT.png\n";
+        std::cerr << "usage: TamborixEditorSnapshot [--window WIDTH] OUTPUT.png\n";
+        return 2;
+    }
+    const auto width = window ? juce::String (argv[2]).getIntValue() : TamborixAudioProcessor::defaultEditorWidth;
+    if (width < TamborixAudioProcessor::smallestEditorWidth || width > TamborixAudioProcessor::largestEditorWidth)
+    {
+        std::cerr << "the width must be from 750 to 2000\n";
         return 2;
     }
 
+#if TAMBORIX_WINDOW_MANAGER_ATOMS
+    if (window)
+        createWindowManagerAtoms();
+#endif
     juce::ScopedJuceInitialiser_GUI juce;
 
     std::ostringstream quiet; // FMSignal's trace lines
     auto* previous = std::cout.rdbuf (quiet.rdbuf());
     auto processor = std::make_unique<TamborixAudioProcessor>();
+    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    processor->prepareToPlay (48000.0, 512); // so that a hit reaches its voice and its light
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     std::cout.rdbuf (previous);
 
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-
-    if (! out.openedOk() || ! png.writeImageToStream (image, out))
-    {
-        std::cerr << "cannot write " << file.getFullPathName() << "\n";
-        return 1;
-    }
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
+    const auto result = window ? writeWindow (*processor, *editor, width, file) : writeSnapshot (*editor, file);
 
     editor.reset();
-    std::cout << file.getFullPathName() << "\n";
-    return 0;
+    previous = std::cout.rdbuf (quiet.rdbuf());
+    processor.reset();
+    std::cout.rdbuf (previous);
+    if (result == 0)
+        std::cout << file.getFullPathName() << "\n";
+    return result;
 }

@@ -51,8 +51,17 @@ void LabeledSlider::resized()
     label.setBounds (0, knobHeight, cellWidth, nameHeight);
 }
 
-void LabeledSlider::mouseEnter (const juce::MouseEvent&) { showNameOrValue(); }
-void LabeledSlider::mouseExit (const juce::MouseEvent&) { showNameOrValue(); }
+void LabeledSlider::mouseEnter (const juce::MouseEvent&)
+{
+    hovering = true;
+    showNameOrValue();
+}
+
+void LabeledSlider::mouseExit (const juce::MouseEvent&)
+{
+    hovering = false;
+    showNameOrValue();
+}
 void LabeledSlider::sliderValueChanged (juce::Slider*) { showNameOrValue(); }
 
 void LabeledSlider::sliderDragStarted (juce::Slider*)
@@ -69,7 +78,7 @@ void LabeledSlider::sliderDragEnded (juce::Slider*)
 
 void LabeledSlider::showNameOrValue()
 {
-    const auto showValue = dragging || slider.isMouseOver (true);
+    const auto showValue = dragging || hovering;
     const auto text = showValue ? slider.getTextFromValue (slider.getValue()) : name;
     if (text != label.getText())
     {

@@ -38,7 +38,7 @@ private:
     juce::Slider slider;
     juce::Label label;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment; // destroyed before the slider
-    bool dragging = false;
+    bool dragging = false, hovering = false;                                          // the pointer's, on the knob
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledSlider)
 };
