@@ -8,6 +8,7 @@
 #include "Measure.h"
 #include "PluginEditor.h"
 #include "RenderHelpers.h"
+#include "ScopedDataHome.h"
 
 #include <set>
 
@@ -110,6 +111,31 @@ namespace
             values[dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID()] = p->getValue();
         return values;
     }
+
+    // An editor in a real window on the desktop, and pointer events sent
+    // through its peer. A plain taskbar window, as the standalone app makes:
+    // JUCE's other styles set window-manager properties that a bare Xvfb
+    // does not have.
+    struct RealWindow
+    {
+        explicit RealWindow (juce::AudioProcessorEditor& editorToShow)
+            : editor (editorToShow)
+        {
+            editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+            editor.setVisible (true);
+        }
+
+        ~RealWindow() { editor.removeFromDesktop(); }
+
+        void mouse (juce::Point<float> position, juce::ModifierKeys modifiers)
+        {
+            editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
+                                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                                juce::Time::currentTimeMillis());
+        }
+
+        juce::AudioProcessorEditor& editor;
+    };
 
     // Knobs of a strip, left to right.
     std::vector<juce::Component*> knobsOf (juce::Component& strip)
@@ -347,36 +373,25 @@ TEST (EditorWindow, MouseOnATriggerButtonInARealWindowPlaysTheDrumOncePerPress)
 
     auto pressed = makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (pressed->createEditor());
-    // A plain taskbar window, as the standalone app makes: JUCE's other
-    // styles set window-manager properties that a bare Xvfb does not have.
-    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor->setVisible (true);
-    auto* peer = editor->getPeer();
-    ASSERT_NE (peer, nullptr);
-
-    auto mouse = [&] (juce::Point<float> position, juce::ModifierKeys modifiers)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    };
+    RealWindow window (*editor);
+    ASSERT_NE (editor->getPeer(), nullptr);
     const juce::Point<float> onKickTrigger (870.0f, 60.0f), elsewhere (500.0f, 480.0f);
     const auto left = juce::ModifierKeys::leftButtonModifier;
 
     const auto viaWindow = render (*pressed, 48000.0, 512, 48000, {}, [&] (int start)
                                    {
                                        if (start == 2048)
-                                           mouse (onKickTrigger, left); // press
+                                           window.mouse (onKickTrigger, left); // press
                                        if (start == 8192)
-                                           mouse (onKickTrigger, juce::ModifierKeys()); // release, the press never painted
+                                           window.mouse (onKickTrigger, juce::ModifierKeys()); // release, the press never painted
                                        if (start == 20480)
-                                           mouse (onKickTrigger, left); // press again
+                                           window.mouse (onKickTrigger, left); // press again
                                        if (start == 25600)
-                                           mouse (elsewhere, left); // dragged out of the button
+                                           window.mouse (elsewhere, left); // dragged out of the button
                                        if (start == 30720)
-                                           mouse (onKickTrigger, left); // and back in
+                                           window.mouse (onKickTrigger, left); // and back in
                                        if (start == 35840)
-                                           mouse (onKickTrigger, juce::ModifierKeys()); // released
+                                           window.mouse (onKickTrigger, juce::ModifierKeys()); // released
                                    });
 
     auto called = makeProcessor();
@@ -388,7 +403,6 @@ TEST (EditorWindow, MouseOnATriggerButtonInARealWindowPlaysTheDrumOncePerPress)
 
     EXPECT_GT (Measure::peak (viaWindow[0]), 0.0);
     EXPECT_EQ (viaWindow.channels, viaCall.channels);
-    editor->removeFromDesktop();
 }
 
 namespace
@@ -396,23 +410,12 @@ namespace
     // User kits come from a folder of the test's own while it lives.
     struct UserKitFolder
     {
-        UserKitFolder()
-        {
-            setenv ("XDG_DATA_HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-            folder.createDirectory();
-        }
-        ~UserKitFolder()
-        {
-            if (previous.isEmpty())
-                unsetenv ("XDG_DATA_HOME");
-            else
-                setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
-            home.getFile().deleteRecursively();
-        }
+        UserKitFolder() { folder.createDirectory(); }
+        ~UserKitFolder() { home.getFile().deleteRecursively(); }
 
-        juce::String previous = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
         juce::TemporaryFile home;
-        juce::File folder = home.getFile().getChildFile ("Tamborix/Kits");
+        ScopedDataHome dataHome { home.getFile() };
+        juce::File folder = dataHome.userKitFolder();
     };
 
     KitSelector& kitSelectorOf (juce::Component& editor) { return *findAll<KitSelector> (editor).front(); }
@@ -714,33 +717,25 @@ TEST (EditorWindow, KnobShowsItsValueWhileHoveredAndADoubleClickRestoresTheDefau
 
     auto processor = makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor->setVisible (true);
+    RealWindow window (*editor);
     editor->setSize (2000, 1000); // scaled: the kick's Decay knob's centre is at (374, 100)
-    auto* peer = editor->getPeer();
-    ASSERT_NE (peer, nullptr);
-    auto mouse = [&] (juce::Point<float> position, juce::ModifierKeys modifiers)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    };
+    ASSERT_NE (editor->getPeer(), nullptr);
 
     auto& decay = *dynamic_cast<LabeledSlider*> (knobsOf (*stripNamed (*editor, "Kick"))[2]);
     setParameter (*processor, "KICK_DECAY", 0.6f);
     EXPECT_EQ (decay.getShownText(), "Decay");
 
     const juce::Point<float> onDecay (374.0f, 100.0f), elsewhere (1200.0f, 60.0f);
-    mouse (onDecay, {});
+    window.mouse (onDecay, {});
     EXPECT_EQ (decay.getShownText(), "600 ms");
-    mouse (elsewhere, {});
+    window.mouse (elsewhere, {});
     EXPECT_EQ (decay.getShownText(), "Decay");
 
     const auto left = juce::ModifierKeys::leftButtonModifier;
     for (int click = 0; click < 2; ++click)
     {
-        mouse (onDecay, left);
-        mouse (onDecay, {});
+        window.mouse (onDecay, left);
+        window.mouse (onDecay, {});
     }
     EXPECT_FLOAT_EQ (processor->getApvts().getRawParameterValue ("KICK_DECAY")->load(), 0.25f);
     EXPECT_EQ (decay.getShownText(), "250 ms");
@@ -751,5 +746,4 @@ TEST (EditorWindow, KnobShowsItsValueWhileHoveredAndADoubleClickRestoresTheDefau
     EXPECT_EQ (accessibility->getTitle(), "Decay");
     ASSERT_NE (accessibility->getValueInterface(), nullptr);
     EXPECT_EQ (accessibility->getValueInterface()->getCurrentValueAsString(), "250 ms");
-    editor->removeFromDesktop();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Measure.h"
+#include "ScopedDataHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,6 +33,19 @@ namespace
         const auto output = process.readAllProcessOutput();
         process.waitForProcessToFinish (120000);
         return { (int) process.getExitCode(), output };
+    }
+
+    // What a run printed, a line each, without the greeting that JUCE's
+    // debug builds print on start.
+    juce::StringArray linesOf (const Run& run)
+    {
+        juce::StringArray lines;
+        lines.addLines (run.output.trim());
+        lines.removeEmptyStrings();
+        for (int i = lines.size(); --i >= 0;)
+            if (lines[i].startsWith ("JUCE v"))
+                lines.remove (i);
+        return lines;
     }
 
     struct Wav
@@ -216,12 +230,7 @@ TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
 {
     const auto run = runTool ({ "--list" });
     ASSERT_EQ (run.exitCode, 0);
-    juce::StringArray lines;
-    lines.addLines (run.output.trim());
-    lines.removeEmptyStrings();
-    for (int i = lines.size(); --i >= 0;)
-        if (lines[i].startsWith ("JUCE v")) // debug builds greet on start
-            lines.remove (i);
+    const auto lines = linesOf (run);
     ASSERT_EQ (lines.size(), 42);
     EXPECT_TRUE (lines[0].startsWith ("KICK_DECAY"));
     EXPECT_TRUE (lines[0].contains ("0.01 to 1, default 0.25"));
@@ -274,20 +283,14 @@ TEST_F (RenderTool, BadInputFailsClearlyAndLeavesNoFile)
 TEST_F (RenderTool, KitsAreListedInMenuOrderAndAppliedBeforeTheSettings)
 {
     // User kits come from this test's folder, after the factory kits.
-    const auto previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    const auto userKit = folder.getChildFile ("Tamborix/Kits/Mine.tamborixkit");
+    const ScopedDataHome dataHome (folder);
+    const auto userKit = dataHome.userKitFolder().getChildFile ("Mine.tamborixkit");
     ASSERT_TRUE (userKit.create());
     ASSERT_TRUE (userKit.replaceWithText ("<Parameters name=\"Mine\"><PARAM id=\"KICK_DECAY\" value=\"0.9\"/></Parameters>"));
 
     const auto listed = runTool ({ "--list-kits" });
     ASSERT_EQ (listed.exitCode, 0);
-    juce::StringArray lines;
-    lines.addLines (listed.output.trim());
-    lines.removeEmptyStrings();
-    for (int i = lines.size(); --i >= 0;)
-        if (lines[i].startsWith ("JUCE v"))
-            lines.remove (i);
+    const auto lines = linesOf (listed);
     ASSERT_GE (lines.size(), 17);
     EXPECT_TRUE (lines[0].startsWith ("Default\t"));
     EXPECT_TRUE (lines[1].startsWith ("Boom\tA long"));
@@ -316,11 +319,6 @@ TEST_F (RenderTool, KitsAreListedInMenuOrderAndAppliedBeforeTheSettings)
     EXPECT_TRUE (unknown.output.contains ("unknown kit Polka")) << unknown.output;
     EXPECT_TRUE (unknown.output.contains ("Default\t")) << unknown.output;
     EXPECT_FALSE (folder.getChildFile ("unknown.wav").exists());
-
-    if (previousDataHome.isEmpty())
-        unsetenv ("XDG_DATA_HOME");
-    else
-        setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
 }
 
 TEST_F (RenderTool, DrawsTheFactoryKitsSideBySide)
