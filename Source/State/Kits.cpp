@@ -180,6 +180,14 @@ namespace Kits
         return safe.isEmpty() ? juce::String() : safe + fileSuffix;
     }
 
+    juce::String slugOf (const juce::String& name)
+    {
+        juce::String slug;
+        for (const auto c : name.toLowerCase())
+            slug << (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128 ? juce::String::charToString (c) : juce::String ("-"));
+        return slug.trimCharactersAtStart ("-").trimCharactersAtEnd ("-");
+    }
+
     juce::Result save (const juce::String& name, juce::AudioProcessorValueTreeState& tree,
                        bool replaceExisting, const juce::File& folder)
     {

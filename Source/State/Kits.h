@@ -71,6 +71,11 @@ namespace Kits
     // usable is left: the name is refused.
     juce::String fileNameFor (const juce::String& name);
 
+    // A kit's name as the last part of a URI or a file name: lower case,
+    // every character but an ASCII letter or digit a "-", none at the ends
+    // ("Lo-Fi Crunch": "lo-fi-crunch"). Empty when nothing is left.
+    juce::String slugOf (const juce::String& name);
+
     // Saves the current sound as a user kit in the folder, written whole or
     // not at all. Fails, and leaves the file alone, when a kit file of that
     // name exists and replaceExisting is false.

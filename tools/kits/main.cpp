@@ -37,25 +37,13 @@ namespace
         return presets;
     }
 
-    // A name as the last part of a URI or a file name: lower case, words
-    // joined by "-".
-    juce::String slugOf (const juce::String& name)
-    {
-        juce::String slug;
-        for (const auto c : name.toLowerCase())
-            slug << (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128 ? juce::String::charToString (c) : juce::String ("-"));
-        while (slug.contains ("--"))
-            slug = slug.replace ("--", "-");
-        return slug.trimCharactersAtStart ("-").trimCharactersAtEnd ("-");
-    }
-
     juce::String turtleString (const juce::String& text)
     {
         return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
     }
 
     const juce::String pluginUri (JucePlugin_LV2URI);
-    juce::String presetUri (const Kit& kit) { return pluginUri + "/kits/" + slugOf (kit.name); }
+    juce::String presetUri (const Kit& kit) { return pluginUri + "/kits/" + Kits::slugOf (kit.name); }
 
     const char* prefixes = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                            "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -89,7 +77,7 @@ namespace
                  << "    rdfs:comment \"The plug-in's whole state block, base64 as JUCE writes it.\" .\n\n";
         for (const auto& [kit, state] : presets)
         {
-            const auto ttl = slugOf (kit.name) + ".ttl";
+            const auto ttl = Kits::slugOf (kit.name) + ".ttl";
             manifest << "<" << presetUri (kit) << ">\n"
                      << "    a pset:Preset ;\n"
                      << "    lv2:appliesTo <" << pluginUri << "> ;\n"

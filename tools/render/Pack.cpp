@@ -3,6 +3,7 @@
 #include "QuietConsole.h"
 #include "Renderer.h"
 #include "SoundFont.h"
+#include "State/Kits.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -95,10 +96,7 @@ namespace
     // The pack's name: the kit's, as a file name, or "tamborix".
     juce::String baseName (const RenderJob& job)
     {
-        juce::String slug;
-        for (const auto c : job.kitName.toLowerCase())
-            slug << (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128 ? juce::String::charToString (c) : juce::String ("-"));
-        slug = slug.trimCharactersAtStart ("-").trimCharactersAtEnd ("-");
+        const auto slug = Kits::slugOf (job.kitName);
         return slug.isEmpty() ? juce::String ("tamborix") : slug;
     }
 
@@ -192,11 +190,12 @@ namespace Pack
     std::vector<OneShot> render (const RenderJob& job, const std::function<void (double)>& progress)
     {
         const auto velocities = layerVelocities (job.layers);
+        const auto ranges = velocityRanges (velocities);
         std::vector<OneShot> shots;
         for (const auto& drum : drums)
-            for (const auto velocity : velocities)
+            for (size_t layer = 0; layer < velocities.size(); ++layer)
             {
-                shots.push_back ({ drum.fileName, drum.note, velocity, renderOneShot (job, drum.note, velocity) });
+                shots.push_back ({ drum.fileName, drum.note, velocities[layer], ranges[layer], renderOneShot (job, drum.note, velocities[layer]) });
                 if (progress)
                     progress ((double) shots.size() / (double) (std::size (drums) * velocities.size()));
             }
@@ -205,9 +204,6 @@ namespace Pack
 
     juce::String sfz (const std::vector<OneShot>& shots, const RenderJob& job)
     {
-        const auto velocities = layerVelocities (job.layers);
-        const auto ranges = velocityRanges (velocities);
-
         juce::String text;
         text << "// Tamborix sample pack" << (job.kitName.isNotEmpty() ? ": kit " + job.kitName : juce::String()) << ". See README.txt.\n"
              << "// Each layer plays as it was rendered (amp_veltrack=0); one-shots play to their end.\n\n"
@@ -218,10 +214,7 @@ namespace Pack
             text << "\n// " << drum.name << "\n<group>\nkey=" << drum.note << "\n";
             for (const auto& shot : shots)
                 if (shot.note == drum.note)
-                {
-                    const auto layer = (size_t) std::distance (velocities.begin(), std::find (velocities.begin(), velocities.end(), shot.velocity));
-                    text << "<region> sample=" << shot.fileName() << " lovel=" << ranges[layer].first << " hivel=" << ranges[layer].second << "\n";
-                }
+                    text << "<region> sample=" << shot.fileName() << " lovel=" << shot.plays.first << " hivel=" << shot.plays.second << "\n";
         }
         return text;
     }
@@ -260,13 +253,8 @@ namespace Pack
                 return fail (error);
 
         std::vector<SoundFont::Zone> zones;
-        const auto ranges = velocityRanges (layerVelocities (job.layers));
-        const auto velocities = layerVelocities (job.layers);
         for (const auto& shot : shots)
-        {
-            const auto layer = (size_t) std::distance (velocities.begin(), std::find (velocities.begin(), velocities.end(), shot.velocity));
-            zones.push_back ({ shot.fileName().upToLastOccurrenceOf (".", false, false), &shot.audio, shot.note, ranges[layer].first, ranges[layer].second });
-        }
+            zones.push_back ({ shot.fileName().upToLastOccurrenceOf (".", false, false), &shot.audio, shot.note, shot.plays.first, shot.plays.second });
         const auto soundFont = SoundFont::write ("Tamborix " + (job.kitName.isNotEmpty() ? job.kitName : juce::String ("kit")), zones, job.sampleRate);
 
         const auto name = baseName (job);

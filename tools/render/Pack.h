@@ -28,6 +28,7 @@ namespace Pack
         juce::String drum; // "kick", "snare", "hihat", "wood"
         int note = 0;
         int velocity = 0;
+        std::pair<int, int> plays; // the velocities this layer answers (see velocityRanges)
         juce::AudioBuffer<float> audio;
         juce::String fileName() const { return drum + "_v" + juce::String (velocity) + ".wav"; }
     };
