@@ -155,7 +155,14 @@ void TamborixAudioProcessor::setSleepEnabled (bool shouldSleep)
     globalEffects.setSleepEnabled (shouldSleep);
 }
 
-double TamborixAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+double TamborixAudioProcessor::getTailLengthSeconds() const
+{
+    // The last hit sounds for up to longestHitSeconds, then rings through its
+    // drum's room or echo, then through the global echo; a tenth of a second
+    // more lets the filters, dynamics and saturator settle.
+    const auto drumRing = std::max ({ snareParameters.getRingSeconds(), hiHatParameters.getRingSeconds(), woodParameters.getRingSeconds() });
+    return DrumVoiceHelpers::longestHitSeconds + drumRing + globalEffectsParameters.getRingSeconds() + 0.1;
+}
 bool TamborixAudioProcessor::acceptsMidi() const { return true; }
 bool TamborixAudioProcessor::producesMidi() const { return false; }
 bool TamborixAudioProcessor::isMidiEffect() const { return false; }

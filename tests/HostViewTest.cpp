@@ -1,6 +1,6 @@
 // Guards what a host sees before it plays a note: its one program, its buses,
-// which layouts it takes, and silent output from a freshly prepared instance
-// in either layout. (Name, MIDI flags and parameters are checked through the
+// which layouts it takes, its tail, and silent output from a freshly prepared
+// instance in either layout. (Name, MIDI flags and parameters are checked through the
 // built plug-ins in PluginFormatTest.cpp.)
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@ TEST (HostView, OneProgramAndOneStereoOutputBusNamedOutput)
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default");
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
 
     EXPECT_EQ (processor.getBusCount (true), 0);
     ASSERT_EQ (processor.getBusCount (false), 1);

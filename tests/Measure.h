@@ -113,6 +113,89 @@ namespace Measure
         return total > 0.0 ? inBand / total : 0.0;
     }
 
+    // Clicks: samples the signal's own recent past cannot account for. A
+    // linear predictor (order 12), fitted every 128 samples to the 1024
+    // samples before, predicts each sample from the 12 before it: sound that
+    // goes on as it was, tone or decay, bright or dark, leaves a small error;
+    // a cut, a jump or a restarted waveform leaves an error of about its
+    // whole level. A sample is a click when its error is above `floor`, above
+    // `share` of the signal's peak over the 1024 samples before it, and more
+    // than `ratio` times the predictor's RMS error over those samples (the
+    // first 1024 samples have no past and are not judged). Noise cannot be
+    // predicted, so a cut in noise is found another way: where the RMS over
+    // the 32 samples from a sample on is 30 dB below the RMS over the 32
+    // before it, from above -40 dBFS and a tenth of the peak over the 1024
+    // samples before (a decay ramping down to nothing, however short, ends
+    // far below its peak), which no decay of ours does in a millisecond: the
+    // first sample of such a fall. Returns their positions, in order.
+    inline std::vector<size_t> clicks (const Signal& s, double ratio = 12.0, double floor = 1.0e-3, double share = 0.05)
+    {
+        constexpr size_t order = 12, past = 1024, hop = 128;
+        std::vector<size_t> found;
+
+        for (size_t start = past; start < s.size(); start += hop)
+        {
+            // The autocorrelation of the past (Hann windowed), then
+            // Levinson-Durbin for the predictor and its error power.
+            std::vector<double> x (past), r (order + 1, 0.0);
+            for (size_t i = 0; i < past; ++i)
+                x[i] = (double) s[start - past + i] * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * ((double) i + 0.5) / (double) past));
+            for (size_t lag = 0; lag <= order; ++lag)
+                for (size_t i = lag; i < past; ++i)
+                    r[lag] += x[i] * x[i - lag];
+            r[0] *= 1.0 + 1.0e-9;
+
+            // After digital silence the prediction is silence, and anything
+            // above the floor is a click.
+            std::vector<double> a (order + 1, 0.0), previous;
+            a[0] = 1.0;
+            auto error = r[0];
+            for (size_t m = 1; m <= order && error > 1.0e-30; ++m)
+            {
+                double acc = r[m];
+                for (size_t k = 1; k < m; ++k)
+                    acc += a[k] * r[m - k];
+                const auto reflection = -acc / error;
+                previous = a;
+                for (size_t k = 1; k < m; ++k)
+                    a[k] = previous[k] + reflection * previous[m - k];
+                a[m] = reflection;
+                error *= 1.0 - reflection * reflection;
+            }
+
+            // The Hann window keeps 3/8 of the power: the unwindowed error.
+            const auto typical = std::sqrt (std::max (error, 0.0) / (0.375 * (double) past));
+            const auto level = peak (s, start - past, start);
+
+            for (size_t i = start; i < std::min (start + hop, s.size()); ++i)
+            {
+                double e = s[i];
+                for (size_t k = 1; k <= order; ++k)
+                    e += a[k] * (double) s[i - k];
+                e = std::abs (e);
+                if (e > floor && e > share * level && e > ratio * typical)
+                    found.push_back (i);
+            }
+        }
+
+        constexpr size_t stretch = 32;
+        std::vector<double> squares (s.size() + 1, 0.0);
+        for (size_t i = 0; i < s.size(); ++i)
+            squares[i + 1] = squares[i] + (double) s[i] * (double) s[i];
+        auto falls = [&] (size_t i)
+        {
+            const auto before = std::sqrt ((squares[i] - squares[i - stretch]) / (double) stretch);
+            const auto after = std::sqrt (std::max (0.0, squares[i + stretch] - squares[i]) / (double) stretch);
+            return before > 0.01 && after < before * 0.0316 && before > 0.1 * peak (s, i - past, i);
+        };
+        for (size_t i = past; i + stretch <= s.size(); ++i)
+            if (falls (i) && ! falls (i - 1))
+                found.push_back (i);
+        std::sort (found.begin(), found.end());
+        found.erase (std::unique (found.begin(), found.end()), found.end());
+        return found;
+    }
+
     // The power-weighted mean frequency of the spectrum, in Hz.
     inline double spectralCentroid (const std::vector<double>& power, double sampleRate)
     {

@@ -51,6 +51,46 @@ TEST (Measure, FirstAndLastAboveAThreshold)
     EXPECT_EQ (Measure::lastAbove (s, 0.5f), SIZE_MAX);
 }
 
+TEST (Measure, ClicksAreCutsAndJumpsNotDecaysOrBrightSound)
+{
+    // A decaying 200 Hz tone, and the same tone cut dead half-way: the cut
+    // is one click, where it falls; the clean decay, loud or faint, none.
+    auto tone = sine (200.0, 48000.0, 24000, 0.6f);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] *= (float) std::exp (-(double) i / 6000.0);
+    EXPECT_TRUE (Measure::clicks (tone).empty());
+
+    auto cut = tone;
+    std::fill (cut.begin() + 9001, cut.end(), 0.0f);
+    const auto found = Measure::clicks (cut);
+    ASSERT_FALSE (found.empty());
+    EXPECT_LE (found.front() - 9001, 2u);
+    EXPECT_LE (found.back() - 9001, 12u);
+
+    // A bright (8 kHz) tone, whose samples swing far from one to the next,
+    // is no click; a jump in a 2 kHz tone is one.
+    EXPECT_TRUE (Measure::clicks (sine (8000.0, 48000.0, 4800, 0.3f)).empty());
+    auto jump = sine (2000.0, 48000.0, 4800, 0.1f);
+    EXPECT_TRUE (Measure::clicks (jump).empty());
+    for (size_t i = 2400; i < jump.size(); ++i)
+        jump[i] += 0.3f;
+    ASSERT_FALSE (Measure::clicks (jump).empty());
+    EXPECT_EQ (Measure::clicks (jump).front(), 2400u);
+
+    // Steps below the floor (-60 dB) are not clicks: a voice that sleeps
+    // drops what is left of it below -120 dBFS. Sound out of digital
+    // silence is one.
+    auto faint = tone;
+    for (auto& x : faint)
+        x *= 1.0e-4f;
+    std::fill (faint.begin() + 9001, faint.end(), 0.0f);
+    EXPECT_TRUE (Measure::clicks (faint).empty());
+
+    Measure::Signal burst (4800, 0.0f);
+    burst[3000] = 0.01f;
+    EXPECT_EQ (Measure::clicks (burst), std::vector<size_t> { 3000 });
+}
+
 TEST (Measure, BandSharesAndCentroidOfKnownSines)
 {
     // One sine puts (nearly) all its power in a band around it, none far away.

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ExpectedParameters.h"
+#include "HeapTrace.h"
 
 namespace
 {
@@ -232,6 +233,55 @@ TEST_P (PluginFormat, StateSavedByOneInstanceRestoresInAnother)
     EXPECT_NEAR (findByName (*target, "Kick Level")->getValue(), 0.2f, 0.01f);
     EXPECT_NEAR (findByName (*target, "Global Saturation")->getValue(), 0.7f, 0.01f);
     EXPECT_NEAR (findByName (*target, "Global Delay")->getValue(), 0.0f, 1.0e-6f);
+}
+
+// A plug-in that allocates while it processes can stall a host's audio
+// thread. The built plug-in, as JUCE's hosting drives it, is prepared, then
+// plays notes in blocks of every size up to the prepared one, several times
+// over, at two prepared sizes; every heap allocation on this thread is
+// counted, and those with the plug-in's own binary on the call stack must be
+// none. (The host's own, JUCE's hosting code, are counted and reported.)
+TEST_P (PluginFormat, ProcessingAllocatesNothingInThePlugIn)
+{
+    auto instance = instantiate (loaded);
+    ASSERT_NE (instance, nullptr);
+    const auto binary = isVst3() ? std::string ("Tamborix.vst3/") : std::string ("Tamborix.lv2/");
+
+    for (const auto prepared : { 512, 1024 })
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE ("prepared for " + std::to_string (prepared) + ", round " + std::to_string (round));
+            instance->prepareToPlay (48000.0, prepared);
+            juce::AudioBuffer<float> buffer (2, prepared);
+            juce::MidiBuffer midi;
+            midi.ensureSize (1024);
+
+            std::size_t inPlugIn = 0, inHost = 0;
+            std::string report;
+            {
+                HeapTrace trace (binary);
+                int note = 0;
+                for (const auto size : { prepared, 1, 17, 64, 333, prepared / 2, prepared, 5, prepared - 1, 128 })
+                {
+                    buffer.setSize (2, size, false, false, true);
+                    buffer.clear();
+                    midi.clear();
+                    const int notes[] = { 36, 38, 42, 43 };
+                    midi.addEvent (juce::MidiMessage::noteOn (10, notes[note % 4], 0.9f), 0);
+                    midi.addEvent (juce::MidiMessage::noteOff (10, notes[(note + 3) % 4]), size - 1);
+                    ++note;
+                    instance->processBlock (buffer, midi);
+                }
+                inPlugIn = trace.inLibrary();
+                inHost = trace.elsewhere();
+                if (inPlugIn > 0)
+                    report = trace.report();
+            }
+            EXPECT_EQ (inPlugIn, 0u) << report;
+            std::cerr << GetParam() << ", prepared for " << prepared << ", round " << round << ": " << inPlugIn
+                      << " allocations in the plug-in, " << inHost << " in the host\n";
+        }
+    instance->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PluginFormat, ::testing::Values ("VST3", "LV2"));

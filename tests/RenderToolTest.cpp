@@ -153,6 +153,26 @@ TEST_F (RenderTool, DemoGrooveRendersAllFourDrumsAndItsPicture)
     EXPECT_GT (image.getHeight(), 600);
 }
 
+// Without --tail the render goes on until every voice and the global chain
+// have fallen asleep (at most a minute): the kits with the longest echoes
+// and rooms end below -90 dBFS instead of being cut off.
+TEST_F (RenderTool, DefaultTailLetsEchoesAndRoomsDieAway)
+{
+    for (const auto* kit : { "Dub Echoes", "Industrial", "Soft Room" })
+    {
+        SCOPED_TRACE (kit);
+        const auto run = runTool ({ "-o", path ("tail.wav"), "--kit", kit, "--seed", "1", "--rate", "22050" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto wav = readWav (folder.getChildFile ("tail.wav"));
+        ASSERT_EQ (wav.channels.size(), 2u);
+        const auto length = wav.channels[0].size();
+        EXPECT_GT (length, (size_t) (22050 * 10)); // longer than the old fixed tail of 2 s after the demo's 9.6 s
+        EXPECT_LE (length, (size_t) (22050 * (9.6 + 60.0 + 1.0)));
+        for (const auto& channel : wav.channels)
+            EXPECT_LT (20.0 * std::log10 (std::max (1.0e-12, Measure::peak (channel, length - 221))), -90.0) << "the last 10 ms";
+    }
+}
+
 TEST_F (RenderTool, SameSeedSameBytesAndNoSeedRandomNoise)
 {
     const auto midi = writeMidi ({ { 0.0, 36 }, { 0.25, 38 }, { 0.5, 42 }, { 0.75, 43 } }).getFullPathName();
@@ -534,7 +554,7 @@ TEST_F (RenderTool, PackExportRefusesBadInputAndLeavesNoPartialPack)
         { "a folder with files in it", { "--export-pack", full.getFullPathName() }, 1, "is not empty (--force" },
         { "a file", { "--export-pack", aFile.getFullPathName() }, 1, "it is a file" },
         { "an unknown kit", { "--export-pack", path ("p1"), "--kit", "Polka" }, 2, "unknown kit Polka" },
-        { "a bad setting", { "--export-pack", path ("p2"), "--set", "KICK_NOTE=99" }, 1, "outside its range" },
+        { "a bad setting", { "--export-pack", path ("p2"), "--set", "KICK_NOTE=99" }, 2, "outside its range" },
         { "too many layers", { "--export-pack", path ("p3"), "--layers", "9" }, 2, "layer count must be a number from 1 to 8" },
         { "a MIDI file as well", { path ("groove.mid"), "--export-pack", path ("p4") }, 2, "takes no MIDI file" },
         { "layers without a pack", { "-o", path ("x.wav"), "--layers", "2" }, 2, "go with --export-pack" },

@@ -81,10 +81,24 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const auto window = argc == 4 && juce::String (argv[1]) == "--window";
-    if (argc != 2 && ! window)
+    const juce::String usage ("usage: TamborixEditorSnapshot [--window WIDTH] OUTPUT.png\n"
+                              "Draws the editor into OUTPUT.png: off screen at 1000 x 500, or with --window\n"
+                              "from a real window WIDTH pixels wide (750 to 2000), hovered and hit.\n");
+    if (argc == 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
-        std::cerr << "usage: TamborixEditorSnapshot [--window WIDTH] OUTPUT.png\n";
+        std::cout << usage;
+        return 0;
+    }
+    if (argc == 2 && juce::String (argv[1]) == "--version")
+    {
+        std::cout << "TamborixEditorSnapshot " << TAMBORIX_VERSION << "\n";
+        return 0;
+    }
+
+    const auto window = argc == 4 && juce::String (argv[1]) == "--window";
+    if ((argc != 2 && ! window) || juce::String (argv[argc - 1]).startsWith ("-"))
+    {
+        std::cerr << usage;
         return 2;
     }
     const auto width = window ? juce::String (argv[2]).getIntValue() : TamborixAudioProcessor::defaultEditorWidth;

@@ -79,4 +79,23 @@ namespace DrumVoiceHelpers
         parameters.freezeMode = 0.0f;
         return parameters;
     }
+
+    // The time in seconds a hit keeps sounding, at most, before its chain:
+    // every decay and impact is at most 1 s, and the wood block's attack,
+    // decay and release add up to 0.65 s.
+    constexpr double longestHitSeconds = 1.0;
+
+    // How long JUCE's reverb rings after its input stops, until its lowest
+    // frequencies (which its damping spares) have fallen 90 dB: the combs
+    // feed back 0.7 + 0.28 x room size per trip round the longest comb
+    // (1617 + 23 samples at 44.1 kHz, the same time at every rate). 0 when
+    // no wet signal is heard.
+    inline double roomRingSeconds (float roomSize, float wetLevel) noexcept
+    {
+        if (! (wetLevel > 0.0f))
+            return 0.0;
+        const auto feedback = juce::jlimit (0.7, 0.98, 0.7 + 0.28 * (double) roomSize);
+        const auto longestComb = (1617.0 + 23.0) / 44100.0;
+        return std::log (std::pow (10.0, -90.0 / 20.0)) / std::log (feedback) * longestComb;
+    }
 } // namespace DrumVoiceHelpers

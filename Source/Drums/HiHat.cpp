@@ -46,6 +46,7 @@ float HiHatParameters::getNoiseLevel() const { return values[HiHatParameter::noi
 float HiHatParameters::getDelay() const { return values[HiHatParameter::delay]; }
 float HiHatParameters::getDelayLevel() const { return values[HiHatParameter::delayLevel]; }
 int HiHatParameters::getDelayFeedback() const { return values.getInt (HiHatParameter::delayFeedback); }
+double HiHatParameters::getRingSeconds() const { return Delay::echoSpanSeconds (getDelay(), getDelayLevel(), getDelayFeedback()); }
 
 HiHat::HiHat (GlobalEffects&, HiHatParameters& hiHatParameters, int octaveStep)
     : DrumVoice (midiNote, 1.0) // the echo's longest delay

@@ -26,6 +26,9 @@ public:
     float getDelayLevel() const;  // echo level, 0..1
     int getDelayFeedback() const; // echo stages, 0..10
 
+    // Seconds the echo sounds on after the hit ends (any thread).
+    double getRingSeconds() const;
+
 private:
     ParameterHelpers::Values<8> values;
 };

@@ -51,6 +51,7 @@ float SnareParameters::getDrive() const { return values[SnareParameter::drive]; 
 float SnareParameters::getNoiseLevel() const { return values[SnareParameter::noise]; }
 float SnareParameters::getReverb() const { return values[SnareParameter::reverb]; }
 float SnareParameters::getReverbSize() const { return values[SnareParameter::reverbSize]; }
+double SnareParameters::getRingSeconds() const { return DrumVoiceHelpers::roomRingSeconds (getReverbSize(), getReverb()); }
 float SnareParameters::getNoiseGateThreshold() const { return values[SnareParameter::gateThreshold]; }
 int SnareParameters::getNote() const { return values.getInt (SnareParameter::note); }
 float SnareParameters::getImpact() const { return values[SnareParameter::impact]; }

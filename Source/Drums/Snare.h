@@ -28,6 +28,9 @@ public:
     float getImpact() const;             // length of the attack noise burst, seconds
     float getFMAmount() const;           // ratio-2 phase modulation depth, radians
 
+    // Seconds the room rings on after the hit ends (any thread).
+    double getRingSeconds() const;
+
 private:
     ParameterHelpers::Values<11> values;
 };

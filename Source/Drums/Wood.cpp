@@ -48,6 +48,7 @@ float WoodParameters::getRatioM1() const { return values[WoodParameter::ratioM1]
 float WoodParameters::getRatioM2() const { return values[WoodParameter::ratioM2]; }
 float WoodParameters::getReverb() const { return values[WoodParameter::reverb]; }
 float WoodParameters::getReverbSize() const { return values[WoodParameter::reverbSize]; }
+double WoodParameters::getRingSeconds() const { return DrumVoiceHelpers::roomRingSeconds (getReverbSize(), getReverb()); }
 int WoodParameters::getNote() const { return values.getInt (WoodParameter::note); }
 
 Wood::Wood (WoodParameters& woodParameters, int octaveStep)
@@ -107,20 +108,38 @@ void Wood::startDrum (float)
     carrier2->setFrequency (frequency);
     carrier1->reset();
     carrier2->reset();
+    // The attack starts from wherever a release has got to. Then the decay
+    // set while the release ran takes effect (in the attack, handing the
+    // envelope its parameters changes nothing else).
     envelope.noteOn();
+    if (released)
+    {
+        envelope.setParameters (envelopeParameters);
+        released = false;
+    }
     samplesSinceHit = 0;
     envelopeZeroFrom = -1;
     reverb.reset();
 }
 
-void Wood::releaseDrum() { envelope.noteOff(); }
+void Wood::releaseDrum()
+{
+    envelope.noteOff();
+    released = true;
+}
 
 juce::int64 Wood::drumSilentFrom() const noexcept { return envelopeZeroFrom; }
 
 void Wood::setUpParameters()
 {
+    // JUCE's ADSR recomputes its release rate from the sustain level (0
+    // here) whenever it is handed parameters, which would end a running
+    // release at once. A release keeps the rate noteOff gave it, from the
+    // level the stop found; the decay knob only matters again from the
+    // next hit.
     envelopeParameters.decay = parameters.getDecay();
-    envelope.setParameters (envelopeParameters);
+    if (! released)
+        envelope.setParameters (envelopeParameters);
     gain.setGainLinear (parameters.getLevel());
     filter.setCutoffFrequencyHz (parameters.getCutoff());
     modulator1->setRatio (parameters.getRatioM1());

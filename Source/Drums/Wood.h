@@ -25,6 +25,9 @@ public:
     float getReverbSize() const; // reverb room size, 0..1
     int getNote() const;         // MIDI note whose pitch the wood block takes
 
+    // Seconds the room rings on after the hit ends (any thread).
+    double getRingSeconds() const;
+
 private:
     ParameterHelpers::Values<9> values;
 };
@@ -33,7 +36,8 @@ private:
 // and twice the note's pitch, each phase-modulated by its own sine, under an
 // attack-decay envelope raised to a power; then a 24 dB/octave low-pass, a
 // reverb (stereo, or mono on a one-channel output) and the level, added into
-// the output. Velocity has no effect. A stop only releases the envelope; the
+// the output. Velocity has no effect. A stop (its note-off, or another drum's
+// note) releases the envelope over 0.1 s from the level it has reached; the
 // voice sleeps once its envelope has ended and its reverb has died away.
 class Wood : public DrumVoice
 {
@@ -59,6 +63,7 @@ private:
     FMOperator* modulator2 = nullptr; // owned by carrier2
     juce::ADSR envelope;
     juce::ADSR::Parameters envelopeParameters;
+    bool released = false; // stopped since the last hit: the envelope releases, or has ended
     juce::int64 samplesSinceHit = 0;
     juce::int64 envelopeZeroFrom = 0; // where the trailing run of 0s began (idle, or held at sustain 0); -1 while it sounds
     juce::dsp::Gain<float> gain;

@@ -14,6 +14,15 @@ class Delay
 public:
     static constexpr int maxStages = 10;
 
+    // How long after its input stops the echo still sounds, in seconds: its
+    // last stage's echo comes n delays later. 0 when no echo is heard.
+    static double echoSpanSeconds (float delaySeconds, float level, int stages) noexcept
+    {
+        if (! (level > 0.0f && delaySeconds > 0.0f))
+            return 0.0;
+        return juce::jlimit (1, maxStages, stages) * (double) delaySeconds;
+    }
+
     Delay() = default;
 
     // Reserves one second of samples per channel for every stage.

@@ -41,6 +41,11 @@ float GlobalEffectsParameters::getCutoff() const { return values[GlobalParameter
 float GlobalEffectsParameters::getResonance() const { return values[GlobalParameter::resonance]; }
 float GlobalEffectsParameters::getSaturationLevel() const { return values[GlobalParameter::saturation]; }
 
+double GlobalEffectsParameters::getRingSeconds() const
+{
+    return Delay::echoSpanSeconds (getDelay(), getDelayLevel(), static_cast<int> (getDelayFeedback()));
+}
+
 GlobalEffects::GlobalEffects (GlobalEffectsParameters& globalParameters)
     : parameters (globalParameters)
 {

@@ -23,6 +23,9 @@ public:
     float getResonance() const;       // low-pass resonance, 0..1
     float getSaturationLevel() const; // saturator wet proportion, 0..1
 
+    // Seconds the echo sounds on after its input stops (any thread).
+    double getRingSeconds() const;
+
 private:
     ParameterHelpers::Values<6> values;
 };

@@ -123,6 +123,19 @@ namespace
 
 int main (int argc, char** argv)
 {
+    const juce::String usage ("usage: tamborix-kit-presets [--lv2 BUNDLE.lv2] [--vst3 FOLDER]\n"
+                              "Writes the factory kits as an LV2 preset bundle and as VST3 preset files.\n");
+    if (argc == 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
+    {
+        std::cout << usage;
+        return 0;
+    }
+    if (argc == 2 && juce::String (argv[1]) == "--version")
+    {
+        std::cout << "tamborix-kit-presets " << TAMBORIX_VERSION << "\n";
+        return 0;
+    }
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::File lv2, vst3;
@@ -134,10 +147,12 @@ int main (int argc, char** argv)
             lv2 = path;
         else if (option == "--vst3")
             vst3 = path;
+        else
+            lv2 = vst3 = juce::File(); // unknown: the usage below
     }
     if (argc < 3 || argc % 2 == 0 || (lv2 == juce::File() && vst3 == juce::File()))
     {
-        std::cerr << "usage: tamborix-kit-presets [--lv2 BUNDLE.lv2] [--vst3 FOLDER]\n";
+        std::cerr << usage;
         return 2;
     }
 

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <set>
+
 namespace
 {
     juce::File fileFrom (const juce::String& path)
@@ -35,8 +37,10 @@ namespace Options
                "  --block N                block size, 1 to 8192 (default 512)\n"
                "  --channels 1|2           mono or stereo (default 2)\n"
                "  --float                  32-bit float samples (default 24-bit)\n"
-               "  --tail SECONDS           time after the last event, 0 to 60 (default 2)\n"
-               "  --kit NAME               start from a kit (see --list-kits); --set applies after it\n"
+               "  --tail SECONDS           time after the last event, 0 to 60 (default: until every\n"
+               "                           voice and echo has died away, at most 60 s)\n"
+               "  --max-length SECONDS     refuse a render longer than this (default 14400: 4 hours)\n"
+               "  --kit NAME               start from a kit (see --list-kits): after --state, before --set\n"
                "  --set ID=VALUE           a parameter in its own units; repeatable (see --list)\n"
                "  --state FILE             load a state saved by the plug-in\n"
                "  --save-state FILE        save the state used for this render\n"
@@ -52,13 +56,19 @@ namespace Options
                "  --force                  write the pack into a folder that is not empty\n"
                "  --benchmark              time the processor (dense, idle, silent) and the bare stages\n"
                "  -q, --quiet              no progress bar\n"
-               "  -h, --help               this text\n";
+               "  -h, --help               this text\n"
+               "  --version                the version\n"
+               "\n"
+               "The settings apply in this order: --state, then --kit (every sound setting),\n"
+               "then each --set. No output may be an input or another output; every file is\n"
+               "written beside its target and moved into place once the whole run succeeded.\n";
     }
 
-    std::variant<RenderJob, Help, juce::String> parse (const juce::StringArray& arguments)
+    std::variant<RenderJob, Help, Version, juce::String> parse (const juce::StringArray& arguments)
     {
         RenderJob job;
         bool haveMidi = false;
+        std::set<juce::String> given; // single-valued options seen so far, by their long name
 
         for (int i = 0; i < arguments.size(); ++i)
         {
@@ -91,11 +101,21 @@ namespace Options
                 return {};
             };
 
-            juce::String error;
-
             if (argument == "-h" || argument == "--help")
                 return Help {};
-            else if (argument == "-o" || argument == "--output")
+            if (argument == "--version")
+                return Version {};
+
+            // Every option but --set means one thing: given twice, which
+            // one was meant is anyone's guess.
+            const auto longName = argument == "-o" ? juce::String ("--output") : argument == "-q" ? juce::String ("--quiet")
+                                                                                                  : argument;
+            if (argument.startsWith ("-") && longName != "--set" && ! given.insert (longName).second)
+                return argument + " is given more than once";
+
+            juce::String error;
+
+            if (argument == "-o" || argument == "--output")
                 error = fileFor (job.outputFile);
             else if (argument == "--plot")
                 error = fileFor (job.plotFile);
@@ -126,19 +146,21 @@ namespace Options
                 job.benchmark = true;
             else if (argument == "-q" || argument == "--quiet")
                 job.quiet = true;
-            else if (argument == "--rate" || argument == "--block" || argument == "--channels" || argument == "--tail" || argument == "--seed" || argument == "--layers")
+            else if (argument == "--rate" || argument == "--block" || argument == "--channels" || argument == "--tail" || argument == "--seed" || argument == "--layers" || argument == "--max-length")
             {
-                const auto parsed = argument == "--rate"       ? numberFor ("the sample rate", RenderLimits::minSampleRate, RenderLimits::maxSampleRate)
-                                    : argument == "--block"    ? numberFor ("the block size", RenderLimits::minBlockSize, RenderLimits::maxBlockSize)
-                                    : argument == "--channels" ? numberFor ("the channel count", 1, 2)
-                                    : argument == "--tail"     ? numberFor ("the tail", 0.0, RenderLimits::maxTailSeconds)
-                                    : argument == "--layers"   ? numberFor ("the layer count", 1, 8)
-                                                               : numberFor ("the seed", -9.0e15, 9.0e15);
+                const auto parsed = argument == "--rate"         ? numberFor ("the sample rate", RenderLimits::minSampleRate, RenderLimits::maxSampleRate)
+                                    : argument == "--block"      ? numberFor ("the block size", RenderLimits::minBlockSize, RenderLimits::maxBlockSize)
+                                    : argument == "--channels"   ? numberFor ("the channel count", 1, 2)
+                                    : argument == "--tail"       ? numberFor ("the tail", 0.0, RenderLimits::maxTailSeconds)
+                                    : argument == "--max-length" ? numberFor ("the longest render", 1.0, 1.0e7)
+                                    : argument == "--layers"     ? numberFor ("the layer count", 1, 8)
+                                                                 : numberFor ("the seed", -9.0e15, 9.0e15);
                 if (auto* message = std::get_if<juce::String> (&parsed))
                     return *message;
 
+                // A WAV file's header holds its rate as a whole number of hertz.
                 const auto v = std::get<double> (parsed);
-                if (argument != "--tail" && argument != "--rate" && v != std::floor (v))
+                if (argument != "--tail" && argument != "--max-length" && v != std::floor (v))
                     return argument + " takes a whole number, not " + juce::String (v);
 
                 if (argument == "--rate")
@@ -149,6 +171,8 @@ namespace Options
                     job.channels = (int) v;
                 else if (argument == "--tail")
                     job.tailSeconds = v;
+                else if (argument == "--max-length")
+                    job.maxLengthSeconds = v;
                 else if (argument == "--layers")
                     job.layers = (int) v;
                 else
@@ -163,7 +187,10 @@ namespace Options
                 const auto parsed = number (text->fromFirstOccurrenceOf ("=", false, false));
                 if (! parsed)
                     return "--set " + id + ": the value must be a number, not '" + text->fromFirstOccurrenceOf ("=", false, false) + "'";
-                job.settings.push_back ({ id, (float) *parsed });
+                for (const auto& setting : job.settings)
+                    if (setting.first == id)
+                        return "--set " + id + " is given more than once";
+                job.settings.push_back ({ id, *parsed });
             }
             else if (argument.startsWith ("-"))
                 return "unknown option " + argument + " (see --help)";

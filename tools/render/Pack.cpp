@@ -93,6 +93,10 @@ namespace
         return shot;
     }
 
+    // The file in a pack that lists the pack's files, so that a later export
+    // with --force replaces exactly those.
+    const juce::String listingName (".tamborix-pack");
+
     // The pack's name: the kit's, as a file name, or "tamborix".
     juce::String baseName (const RenderJob& job)
     {
@@ -219,15 +223,70 @@ namespace Pack
         return text;
     }
 
+    std::vector<juce::String> fileNames (const RenderJob& job)
+    {
+        std::vector<juce::String> names;
+        for (const auto& drum : drums)
+            for (const auto velocity : layerVelocities (job.layers))
+                names.push_back (OneShot { drum.fileName, drum.note, velocity, {}, {} }.fileName());
+        names.push_back (baseName (job) + ".sfz");
+        names.push_back (baseName (job) + ".sf2");
+        names.push_back ("README.txt");
+        names.push_back (listingName);
+        return names;
+    }
+
+    std::vector<juce::String> earlierPack (const juce::File& folder)
+    {
+        // A name from a listing counts only as a plain file right inside
+        // the folder: a listing can never reach outside it.
+        std::vector<juce::String> names;
+        auto add = [&] (const juce::String& name)
+        {
+            const auto trimmed = name.trim();
+            if (trimmed.isNotEmpty() && ! trimmed.containsAnyOf ("/\\") && trimmed != "." && trimmed != ".." && folder.getChildFile (trimmed).existsAsFile() && std::find (names.begin(), names.end(), trimmed) == names.end())
+                names.push_back (trimmed);
+        };
+
+        juce::StringArray lines;
+        if (const auto listing = folder.getChildFile (listingName); listing.existsAsFile())
+        {
+            lines.addLines (listing.loadFileAsString());
+            for (const auto& line : lines)
+                add (line);
+            add (listingName);
+            return names;
+        }
+
+        // Packs from before the listing name their files in their README.
+        const auto readmeFile = folder.getChildFile ("README.txt");
+        lines.addLines (readmeFile.loadFileAsString());
+        if (! lines[0].startsWith ("Tamborix sample pack"))
+            return names;
+        for (int i = lines.indexOf ("Files:") + 1; i > 0 && i < lines.size() && lines[i].startsWith ("  "); ++i)
+            add (lines[i].trim().upToFirstOccurrenceOf (" ", false, false));
+        add ("README.txt");
+        return names;
+    }
+
     juce::String checkFolder (const RenderJob& job)
     {
         const auto& folder = job.packFolder;
         if (folder.existsAsFile())
             return "cannot write the pack into " + folder.getFullPathName() + ": it is a file";
-        if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0 && ! job.forcePack)
-            return folder.getFullPathName() + " is not empty (--force writes into it anyway)";
-        if (! folder.getParentDirectory().isDirectory() || ! folder.getParentDirectory().hasWriteAccess())
-            return "cannot write " + folder.getFullPathName() + ": its folder does not exist or is not writable";
+        if (folder.isDirectory())
+        {
+            if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles) > 0 && ! job.forcePack)
+                return folder.getFullPathName() + " is not empty (--force replaces an earlier pack there)";
+            if (! folder.hasWriteAccess())
+                return "cannot write the pack into " + folder.getFullPathName() + ": the folder is not writable";
+            return {};
+        }
+        const auto parent = folder.getParentDirectory();
+        if (! parent.isDirectory())
+            return "cannot write the pack into " + folder.getFullPathName() + ": its folder " + parent.getFullPathName() + " does not exist";
+        if (! parent.hasWriteAccess())
+            return "cannot write the pack into " + folder.getFullPathName() + ": its folder " + parent.getFullPathName() + " is not writable";
         return {};
     }
 
@@ -237,10 +296,12 @@ namespace Pack
         if (auto error = checkFolder (job); error.isNotEmpty())
             return error;
 
-        // Everything goes into a fresh folder beside the pack's first.
-        const auto partial = folder.getParentDirectory().getNonexistentChildFile ("." + folder.getFileName() + "-partial", {}, false);
+        // Everything goes into a fresh hidden folder first: inside the pack's
+        // folder when it exists (its parent may be read-only), else beside it.
+        const auto partialHome = folder.isDirectory() ? folder : folder.getParentDirectory();
+        const auto partial = partialHome.getNonexistentChildFile (".tamborix-pack-partial", {}, false);
         if (! partial.createDirectory())
-            return "cannot write " + partial.getFullPathName();
+            return "cannot write the pack into " + folder.getFullPathName() + ": cannot make a folder in " + partialHome.getFullPathName();
 
         auto fail = [&] (const juce::String& message)
         {
@@ -250,7 +311,7 @@ namespace Pack
 
         for (const auto& shot : shots)
             if (auto error = writeWav (shot.audio, job.sampleRate, partial.getChildFile (shot.fileName())); error.isNotEmpty())
-                return fail (error);
+                return fail (error.replace (partial.getFullPathName(), folder.getFullPathName()));
 
         std::vector<SoundFont::Zone> zones;
         for (const auto& shot : shots)
@@ -258,11 +319,14 @@ namespace Pack
         const auto soundFont = SoundFont::write ("Tamborix " + (job.kitName.isNotEmpty() ? job.kitName : juce::String ("kit")), zones, job.sampleRate);
 
         const auto name = baseName (job);
-        if (! partial.getChildFile (name + ".sfz").replaceWithText (sfz (shots, job), false, false, "\n") || ! partial.getChildFile (name + ".sf2").replaceWithData (soundFont.getData(), soundFont.getSize()) || ! partial.getChildFile ("README.txt").replaceWithText (readme (shots, job), false, false, "\n"))
-            return fail ("cannot write " + partial.getFullPathName());
+        juce::StringArray listing;
+        for (const auto& file : fileNames (job))
+            listing.add (file);
+        if (! partial.getChildFile (name + ".sfz").replaceWithText (sfz (shots, job), false, false, "\n") || ! partial.getChildFile (name + ".sf2").replaceWithData (soundFont.getData(), soundFont.getSize()) || ! partial.getChildFile ("README.txt").replaceWithText (readme (shots, job), false, false, "\n") || ! partial.getChildFile (listingName).replaceWithText (listing.joinIntoString ("\n") + "\n", false, false, "\n"))
+            return fail ("cannot write the pack into " + folder.getFullPathName() + " (is the disk full?)");
 
-        // Then into place: the whole folder at once, or file by file into an
-        // existing one.
+        // Then into place: the whole folder at once, or, into an existing
+        // folder, the earlier pack's files out and the new ones in.
         if (! folder.exists())
         {
             if (! partial.moveFileTo (folder))
@@ -270,7 +334,11 @@ namespace Pack
             return {};
         }
 
-        for (const auto& file : partial.findChildFiles (juce::File::findFiles, false))
+        for (const auto& old : earlierPack (folder))
+            if (! folder.getChildFile (old).deleteFile())
+                return fail ("cannot replace " + folder.getChildFile (old).getFullPathName());
+
+        for (const auto& file : partial.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
             if (! file.moveFileTo (folder.getChildFile (file.getFileName())))
                 return fail ("cannot move " + file.getFileName() + " into " + folder.getFullPathName());
         partial.deleteRecursively();

@@ -36,14 +36,24 @@ namespace Pack
     // Renders every one-shot. progress (0..1) is called after each.
     std::vector<OneShot> render (const RenderJob& job, const std::function<void (double)>& progress = {});
 
+    // The names of the files the pack will write into its folder.
+    std::vector<juce::String> fileNames (const RenderJob& job);
+
+    // The files an earlier pack wrote into folder, by its own listing (or,
+    // for packs from before the listing, its README): names of plain files
+    // right in the folder, nothing else.
+    std::vector<juce::String> earlierPack (const juce::File& folder);
+
     // Why the pack cannot go into job.packFolder, or empty: it must be a
-    // folder that is missing or empty (any folder with --force), in a
-    // writable folder.
+    // writable folder that is empty (any folder with --force), or a missing
+    // one in a writable folder.
     juce::String checkFolder (const RenderJob& job);
 
-    // Writes the pack into job.packFolder: into a fresh folder beside it
-    // first, then moved in file by file, so no half-written file is left.
-    // The folder must be missing or empty, unless job.forcePack. Returns an
+    // Writes the pack into job.packFolder: into a fresh hidden folder first,
+    // then moved in whole, or file by file into an existing folder after the
+    // earlier pack's files (and only those) are taken out. So no
+    // half-written file is left, and no pack is mixed with another. The
+    // folder must be missing or empty, unless job.forcePack. Returns an
     // error message, or empty.
     juce::String write (const std::vector<OneShot>& shots, const RenderJob& job);
 

@@ -4,6 +4,17 @@
 
 #include <optional>
 
+// Limits the renderer accepts.
+namespace RenderLimits
+{
+    constexpr double minSampleRate = 22050.0, maxSampleRate = 192000.0;
+    constexpr int minBlockSize = 1, maxBlockSize = 8192;
+    constexpr double maxTailSeconds = 60.0;
+    constexpr double maxAutoTailSeconds = 60.0;
+    constexpr double defaultMaxLengthSeconds = 4.0 * 3600.0;
+    constexpr double maxPlotSeconds = 600.0; // a picture of a longer render is not readable
+} // namespace RenderLimits
+
 // One offline render: what to play, with which settings, into which file.
 // Filled from the command line (Options.cpp), carried out by Renderer.cpp.
 struct RenderJob
@@ -20,8 +31,9 @@ struct RenderJob
     double sampleRate = 48000.0;
     int blockSize = 512;
     int channels = 2;
-    bool floatOutput = false; // 32-bit float instead of 24-bit
-    double tailSeconds = 2.0;
+    bool floatOutput = false;                                        // 32-bit float instead of 24-bit
+    std::optional<double> tailSeconds;                               // none: until every voice and the global chain sleep, at most maxAutoTailSeconds
+    double maxLengthSeconds = RenderLimits::defaultMaxLengthSeconds; // longest render accepted
     std::optional<juce::int64> seed;
     juce::String kitName;                                 // none: no kit
     std::vector<std::pair<juce::String, float>> settings; // --set ID=VALUE, in order, after the kit
@@ -29,6 +41,7 @@ struct RenderJob
     bool listKits = false;
     bool benchmark = false;
     bool quiet = false;
+    bool version = false;
 };
 
 // A MIDI event at an exact sample position of the render.
@@ -37,11 +50,3 @@ struct TimedEvent
     juce::int64 sample;
     juce::MidiMessage message;
 };
-
-// Limits the renderer accepts.
-namespace RenderLimits
-{
-    constexpr double minSampleRate = 22050.0, maxSampleRate = 192000.0;
-    constexpr int minBlockSize = 1, maxBlockSize = 8192;
-    constexpr double maxTailSeconds = 60.0;
-} // namespace RenderLimits

@@ -85,6 +85,8 @@ namespace Renderer
             const auto& range = parameter->getNormalisableRange();
             if (! (value >= range.start && value <= range.end))
                 return "value " + formatValue (value) + " for " + id + " is outside its range " + formatValue (range.start) + " to " + formatValue (range.end);
+            if (dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr && value != std::floor (value))
+                return id + " takes a whole number, not " + formatValue (value);
 
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
@@ -92,68 +94,154 @@ namespace Renderer
         return processor;
     }
 
-    juce::AudioBuffer<float> render (TamborixAudioProcessor& processor, const std::vector<TimedEvent>& events,
-                                     const RenderJob& job, const std::function<void (double)>& progress)
+    juce::String checkSettings (const RenderJob& job)
+    {
+        QuietConsole quiet;
+        TamborixAudioProcessor processor;
+
+        for (const auto& [id, value] : job.settings)
+        {
+            auto* parameter = findParameter (processor, id);
+            if (parameter == nullptr)
+                return "unknown parameter ID " + id + "; valid IDs: " + validIds (processor);
+
+            const auto& range = parameter->getNormalisableRange();
+            if (! (value >= range.start && value <= range.end))
+                return "value " + formatValue (value) + " for " + id + " is outside its range " + formatValue (range.start) + " to " + formatValue (range.end);
+
+            if (dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr && value != std::floor (value))
+                return id + " takes a whole number, not " + formatValue (value);
+        }
+        return {};
+    }
+
+    juce::int64 longestLength (const std::vector<TimedEvent>& events, const RenderJob& job)
     {
         const auto lastEvent = events.empty() ? juce::int64 (0) : events.back().sample;
-        const auto length = lastEvent + static_cast<juce::int64> (std::llround (job.tailSeconds * job.sampleRate)) + 1;
+        const auto tail = job.tailSeconds.value_or (RenderLimits::maxAutoTailSeconds);
+        const auto length = lastEvent + static_cast<juce::int64> (std::llround (tail * job.sampleRate)) + 1;
+        if (job.tailSeconds)
+            return length;
+
+        // The automatic tail stops at the job's limit.
+        const auto limit = static_cast<juce::int64> (job.maxLengthSeconds * job.sampleRate);
+        return std::max (lastEvent + 1, std::min (length, limit));
+    }
+
+    juce::String checkLength (const std::vector<TimedEvent>& events, const RenderJob& job)
+    {
+        const auto lastEvent = events.empty() ? juce::int64 (0) : events.back().sample;
+        const auto length = job.tailSeconds ? longestLength (events, job) : lastEvent + 1;
+        const auto seconds = (double) length / job.sampleRate;
+        if (seconds <= job.maxLengthSeconds)
+            return {};
+
+        auto clock = [] (double s)
+        {
+            const auto whole = (juce::int64) std::ceil (s);
+            return juce::String (whole / 3600) + ":" + juce::String ((whole / 60) % 60).paddedLeft ('0', 2) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+        };
+        return "the render would last " + clock (seconds) + ", longer than the limit of " + clock (job.maxLengthSeconds) + " (--max-length SECONDS changes it)";
+    }
+
+    juce::int64 renderBlocks (TamborixAudioProcessor& processor, const std::vector<TimedEvent>& events, const RenderJob& job,
+                              const std::function<bool (const juce::AudioBuffer<float>&)>& take,
+                              const std::function<void (double)>& progress)
+    {
+        const auto lastEvent = events.empty() ? juce::int64 (0) : events.back().sample;
+        const auto length = longestLength (events, job);
 
         processor.setRateAndBufferSizeDetails (job.sampleRate, job.blockSize);
         processor.prepareToPlay (job.sampleRate, job.blockSize);
 
-        juce::AudioBuffer<float> out (job.channels, static_cast<int> (length));
         juce::AudioBuffer<float> block (job.channels, job.blockSize);
         juce::MidiBuffer midi;
         size_t next = 0;
+        juce::int64 done = 0;
 
-        for (juce::int64 start = 0; start < length; start += job.blockSize)
+        while (done < length)
         {
-            const auto count = static_cast<int> (std::min<juce::int64> (job.blockSize, length - start));
+            const auto count = static_cast<int> (std::min<juce::int64> (job.blockSize, length - done));
             block.setSize (job.channels, count, false, false, true);
             midi.clear();
 
-            for (; next < events.size() && events[next].sample < start + count; ++next)
-                midi.addEvent (events[next].message, static_cast<int> (std::max<juce::int64> (0, events[next].sample - start)));
+            for (; next < events.size() && events[next].sample < done + count; ++next)
+                midi.addEvent (events[next].message, static_cast<int> (std::max<juce::int64> (0, events[next].sample - done)));
 
             processor.processBlock (block, midi);
+            if (! take (block))
+                return -1;
+            done += count;
 
-            for (int channel = 0; channel < job.channels; ++channel)
-                out.copyFrom (channel, static_cast<int> (start), block, channel, 0, count);
+            if (! job.tailSeconds && done > lastEvent && ! processor.getActivity().anythingAwake())
+                break;
 
-            if (progress && (start / job.blockSize) % 64 == 0)
-                progress (static_cast<double> (start) / static_cast<double> (length));
+            if (progress && (done / job.blockSize) % 64 == 0)
+                progress (static_cast<double> (done) / static_cast<double> (length));
         }
 
         processor.releaseResources();
         if (progress)
             progress (1.0);
+        return done;
+    }
+
+    juce::AudioBuffer<float> render (TamborixAudioProcessor& processor, const std::vector<TimedEvent>& events,
+                                     const RenderJob& job, const std::function<void (double)>& progress)
+    {
+        std::vector<std::vector<float>> channels ((size_t) job.channels);
+        renderBlocks (
+            processor, events, job, [&] (const juce::AudioBuffer<float>& block)
+            {
+                for (int channel = 0; channel < job.channels; ++channel)
+                    channels[(size_t) channel].insert (channels[(size_t) channel].end(), block.getReadPointer (channel),
+                                                       block.getReadPointer (channel) + block.getNumSamples());
+                return true;
+            },
+            progress);
+
+        juce::AudioBuffer<float> out (job.channels, static_cast<int> (channels[0].size()));
+        for (int channel = 0; channel < job.channels; ++channel)
+            out.copyFrom (channel, 0, channels[(size_t) channel].data(), out.getNumSamples());
         return out;
     }
 
-    juce::String writeWav (const juce::AudioBuffer<float>& audio, const RenderJob& job)
+    WavStream::WavStream (const juce::File& file, const RenderJob& job)
+        : target (file)
     {
-        juce::TemporaryFile temporary (job.outputFile);
+        auto stream = file.createOutputStream();
+        if (stream == nullptr || stream->failedToOpen())
         {
-            auto stream = temporary.getFile().createOutputStream();
-            if (stream == nullptr)
-                return "cannot write " + job.outputFile.getFullPathName();
-
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (stream.get(), job.sampleRate, static_cast<unsigned int> (job.channels),
-                                     job.floatOutput ? 32 : 24, {}, 0));
-            if (writer == nullptr)
-                return "cannot write a WAV file with these settings";
-            stream.release(); // the writer owns it now
-
-            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-                return "cannot write " + job.outputFile.getFullPathName();
+            problem = "cannot write " + file.getFullPathName();
+            return;
         }
 
-        if (! temporary.overwriteTargetFileWithTemporary())
-            return "cannot write " + job.outputFile.getFullPathName();
+        juce::WavAudioFormat wav;
+        writer.reset (wav.createWriterFor (stream.get(), job.sampleRate, static_cast<unsigned int> (job.channels),
+                                           job.floatOutput ? 32 : 24, {}, 0));
+        if (writer == nullptr)
+            problem = "cannot write a WAV file with these settings";
+        else
+            stream.release(); // the writer owns it now
+    }
 
-        return {};
+    bool WavStream::write (const juce::AudioBuffer<float>& block)
+    {
+        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()))
+        {
+            if (problem.isEmpty())
+                problem = "cannot write " + target.getFullPathName() + " (is the disk full?)";
+            return false;
+        }
+        return true;
+    }
+
+    juce::String WavStream::finish()
+    {
+        if (writer != nullptr && ! writer->flush() && problem.isEmpty())
+            problem = "cannot write " + target.getFullPathName() + " (is the disk full?)";
+        writer.reset(); // writes the final header and closes the file
+        return problem;
     }
 
     juce::String saveState (TamborixAudioProcessor& processor, const juce::File& file)
@@ -161,10 +249,8 @@ namespace Renderer
         juce::MemoryBlock block;
         processor.getStateInformation (block);
 
-        juce::TemporaryFile temporary (file);
-        if (! temporary.getFile().replaceWithData (block.getData(), block.getSize()) || ! temporary.overwriteTargetFileWithTemporary())
+        if (! file.replaceWithData (block.getData(), block.getSize()))
             return "cannot write " + file.getFullPathName();
-
         return {};
     }
 

@@ -2,6 +2,8 @@
 
 #include "RenderJob.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <array>
 #include <functional>
 #include <variant>
@@ -15,14 +17,50 @@ namespace Renderer
     // applied, in that order, or an error message naming what is wrong.
     std::variant<std::unique_ptr<TamborixAudioProcessor>, juce::String> makeProcessor (const RenderJob& job);
 
-    // Renders the events and the job's tail after the last one. progress
-    // (0..1) is called now and then when given.
+    // Why the job's --set values cannot be applied (an unknown ID, a value
+    // out of range, a fraction for a whole-number parameter), or empty.
+    juce::String checkSettings (const RenderJob& job);
+
+    // The most samples a render of these events can take: with a fixed tail
+    // exactly its length, otherwise the last event and the longest automatic
+    // tail.
+    juce::int64 longestLength (const std::vector<TimedEvent>& events, const RenderJob& job);
+
+    // Why the render would be longer than the job allows, or empty.
+    juce::String checkLength (const std::vector<TimedEvent>& events, const RenderJob& job);
+
+    // Renders the events and then the job's tail, block by block, handing
+    // each block to take, which returns false to stop the render (a write
+    // failed). Without a fixed tail, the render ends with the first block
+    // after the last event in which every voice and the global chain have
+    // fallen asleep, or at the longest automatic tail. progress (0..1) is
+    // called now and then when given. Returns the samples rendered, or -1
+    // when take stopped it.
+    juce::int64 renderBlocks (TamborixAudioProcessor& processor, const std::vector<TimedEvent>& events, const RenderJob& job,
+                              const std::function<bool (const juce::AudioBuffer<float>&)>& take,
+                              const std::function<void (double)>& progress = {});
+
+    // The same, into one buffer in memory: for short renders.
     juce::AudioBuffer<float> render (TamborixAudioProcessor& processor, const std::vector<TimedEvent>& events,
                                      const RenderJob& job, const std::function<void (double)>& progress = {});
 
-    // Writes the WAV (24-bit, or 32-bit float) through a temporary file, so a
-    // failed write leaves nothing behind. Returns an error message, or empty.
-    juce::String writeWav (const juce::AudioBuffer<float>& audio, const RenderJob& job);
+    // A WAV file (24-bit, or 32-bit float, as the job says) written as the
+    // render goes, so memory stays flat however long the song.
+    class WavStream
+    {
+    public:
+        // Opens file for writing; error() says why when it cannot.
+        WavStream (const juce::File& file, const RenderJob& job);
+
+        bool write (const juce::AudioBuffer<float>& block);
+        juce::String finish(); // flushes and closes; an error message, or empty
+        juce::String error() const { return problem; }
+
+    private:
+        juce::File target;
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+        juce::String problem;
+    };
 
     // Writes the processor's state block. Returns an error message, or empty.
     juce::String saveState (TamborixAudioProcessor& processor, const juce::File& file);

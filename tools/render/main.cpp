@@ -3,6 +3,7 @@
 #include "Benchmark.h"
 #include "Midi.h"
 #include "Options.h"
+#include "OutputFiles.h"
 #include "Pack.h"
 #include "Plot.h"
 #include "QuietConsole.h"
@@ -38,14 +39,40 @@ namespace
         bool enabled;
     };
 
+    // The inputs a run reads: the MIDI file and the state.
+    std::vector<OutputFiles::Named> inputsOf (const RenderJob& job)
+    {
+        std::vector<OutputFiles::Named> inputs;
+        if (job.midiFile != juce::File())
+            inputs.push_back ({ "the MIDI file", job.midiFile });
+        if (job.stateToLoad != juce::File())
+            inputs.push_back ({ "the state file (--state)", job.stateToLoad });
+        return inputs;
+    }
+
     // Every one-shot of the job's sound into a pack folder, and with --plot
     // a sheet of their waveforms.
     int exportPack (const RenderJob& job)
     {
         if (auto error = Pack::checkFolder (job); error.isNotEmpty())
             return fail (error);
-        if (job.plotFile != juce::File() && ! (job.plotFile.getParentDirectory().isDirectory() && job.plotFile.getParentDirectory().hasWriteAccess()))
-            return fail ("cannot write " + job.plotFile.getFullPathName() + ": its folder does not exist or is not writable");
+
+        // The pack's own files and the picture: none may be an input, nor
+        // each other.
+        std::vector<OutputFiles::Named> outputs;
+        for (const auto& name : Pack::fileNames (job))
+            outputs.push_back ({ "the pack's " + name, job.packFolder.getChildFile (name) });
+        if (job.plotFile != juce::File())
+        {
+            outputs.push_back ({ "the picture (--plot)", job.plotFile });
+            if (OutputFiles::sameFile (job.plotFile, job.packFolder))
+                return fail ("cannot write the picture (--plot) " + job.plotFile.getFullPathName() + ": it is the pack's folder");
+        }
+        if (auto error = OutputFiles::checkClashes (outputs, inputsOf (job)); error.isNotEmpty())
+            return fail (error);
+        if (job.plotFile != juce::File())
+            if (auto error = OutputFiles::checkPaths ({ outputs.back() }, {}); error.isNotEmpty())
+                return fail (error);
 
         // The settings, the state and the kit are checked once before
         // anything is rendered.
@@ -62,19 +89,25 @@ namespace
                                          {
                                              progress (f);
                                          });
-        if (auto error = Pack::write (shots, job); error.isNotEmpty())
-            return fail (error);
-        std::cout << job.packFolder.getFullPathName() << "\n";
 
+        OutputFiles files;
         if (job.plotFile != juce::File())
         {
             std::vector<std::pair<juce::String, const juce::AudioBuffer<float>*>> sheet;
             for (const auto& shot : shots)
                 sheet.emplace_back (shot.fileName(), &shot.audio);
-            if (auto error = Plot::writePng (Plot::drawPack (sheet, Pack::layerVelocities (job.layers).size(), job.sampleRate), job.plotFile); error.isNotEmpty())
+            if (auto error = Plot::writePng (Plot::drawPack (sheet, Pack::layerVelocities (job.layers).size(), job.sampleRate), files.temporaryFor (job.plotFile)); error.isNotEmpty())
                 return fail (error);
-            std::cout << job.plotFile.getFullPathName() << "\n";
         }
+
+        if (auto error = Pack::write (shots, job); error.isNotEmpty())
+            return fail (error);
+        if (auto error = files.commit(); error.isNotEmpty())
+            return fail (error);
+
+        std::cout << job.packFolder.getFullPathName() << "\n";
+        if (job.plotFile != juce::File())
+            std::cout << job.plotFile.getFullPathName() << "\n";
         return 0;
     }
 
@@ -94,13 +127,17 @@ namespace
 
         if (job.kitsPlotFile != juce::File())
         {
-            if (! (job.kitsPlotFile.getParentDirectory().isDirectory() && job.kitsPlotFile.getParentDirectory().hasWriteAccess()))
-                return fail ("cannot write " + job.kitsPlotFile.getFullPathName() + ": its folder does not exist or is not writable");
+            if (auto error = OutputFiles::checkPaths ({ { "the picture (--plot-kits)", job.kitsPlotFile } }, {}); error.isNotEmpty())
+                return fail (error);
 
             std::vector<Plot::KitHits> kits;
             for (auto& [name, hits] : Renderer::renderKitHits (job))
                 kits.push_back ({ name, std::move (hits) });
-            if (auto error = Plot::writePng (Plot::drawKits (kits, job.sampleRate), job.kitsPlotFile); error.isNotEmpty())
+
+            OutputFiles files;
+            if (auto error = Plot::writePng (Plot::drawKits (kits, job.sampleRate), files.temporaryFor (job.kitsPlotFile)); error.isNotEmpty())
+                return fail (error);
+            if (auto error = files.commit(); error.isNotEmpty())
                 return fail (error);
             std::cout << job.kitsPlotFile.getFullPathName() << "\n";
             return 0;
@@ -110,6 +147,12 @@ namespace
         {
             std::cerr << "tamborix-render: unknown kit " << job.kitName << "; the kits are:\n"
                       << Renderer::kitListing();
+            return 2;
+        }
+
+        if (auto error = Renderer::checkSettings (job); error.isNotEmpty())
+        {
+            fail (error);
             return 2;
         }
 
@@ -123,10 +166,14 @@ namespace
         }
 
         // Every file the render will write goes to a folder that can take
-        // it, or nothing is rendered.
-        for (const auto& file : { job.outputFile, job.plotFile, job.stateToSave })
-            if (file != juce::File() && ! (file.getParentDirectory().isDirectory() && file.getParentDirectory().hasWriteAccess()))
-                return fail ("cannot write " + file.getFullPathName() + ": its folder does not exist or is not writable");
+        // it, replaces no input and no other output, or nothing is rendered.
+        std::vector<OutputFiles::Named> outputs { { "the WAV file (-o)", job.outputFile } };
+        if (job.plotFile != juce::File())
+            outputs.push_back ({ "the picture (--plot)", job.plotFile });
+        if (job.stateToSave != juce::File())
+            outputs.push_back ({ "the state file (--save-state)", job.stateToSave });
+        if (auto error = OutputFiles::checkPaths (outputs, inputsOf (job)); error.isNotEmpty())
+            return fail (error);
 
         std::vector<TimedEvent> events;
         if (job.midiFile == juce::File())
@@ -139,40 +186,69 @@ namespace
             events = std::move (std::get<std::vector<TimedEvent>> (read));
         }
 
+        if (auto error = Renderer::checkLength (events, job); error.isNotEmpty())
+            return fail (error);
+        const auto longest = (double) Renderer::longestLength (events, job) / job.sampleRate;
+        if (job.plotFile != juce::File() && longest > RenderLimits::maxPlotSeconds)
+            return fail ("--plot draws renders of up to " + juce::String (RenderLimits::maxPlotSeconds / 60.0) + " minutes; this one may last " + juce::String (longest / 60.0, 1) + " minutes");
+
         auto made = Renderer::makeProcessor (job);
         if (auto* message = std::get_if<juce::String> (&made))
             return fail (*message);
         auto processor = std::move (std::get<std::unique_ptr<TamborixAudioProcessor>> (made));
 
-        const auto lastEvent = events.empty() ? 0.0 : (double) events.back().sample / job.sampleRate;
-        ProgressBar progress (! job.quiet && lastEvent + job.tailSeconds > 10.0);
-        const auto audio = Renderer::render (*processor, events, job, [&] (double f)
-                                             {
-                                                 progress (f);
-                                             });
+        // The WAV is written as the render goes; only a picture needs the
+        // whole render in memory (and its length is limited above).
+        OutputFiles files;
+        Renderer::WavStream wav (files.temporaryFor (job.outputFile), job);
+        if (wav.error().isNotEmpty())
+            return fail (wav.error());
 
-        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-                if (! std::isfinite (audio.getSample (channel, i)))
-                    return fail ("the render produced a sample that is not a finite number");
+        std::vector<std::vector<float>> kept ((size_t) (job.plotFile != juce::File() ? job.channels : 0));
+        bool finite = true;
+        ProgressBar progress (! job.quiet && longest > 10.0);
+        const auto rendered = Renderer::renderBlocks (
+            *processor, events, job, [&] (const juce::AudioBuffer<float>& block)
+            {
+                for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                {
+                    const auto* samples = block.getReadPointer (channel);
+                    for (int i = 0; i < block.getNumSamples(); ++i)
+                        finite = finite && std::isfinite (samples[i]);
+                    if (! kept.empty())
+                        kept[(size_t) channel].insert (kept[(size_t) channel].end(), samples, samples + block.getNumSamples());
+                }
+                return finite && wav.write (block);
+            },
+            [&] (double f)
+            {
+                progress (f);
+            });
 
-        if (auto error = Renderer::writeWav (audio, job); error.isNotEmpty())
+        if (! finite)
+            return fail ("the render produced a sample that is not a finite number");
+        if (auto error = wav.finish(); rendered < 0 || error.isNotEmpty())
             return fail (error);
-        std::cout << job.outputFile.getFullPathName() << "\n";
 
         if (job.plotFile != juce::File())
         {
-            if (auto error = Plot::writePng (Plot::draw (audio, events, job.sampleRate), job.plotFile); error.isNotEmpty())
+            juce::AudioBuffer<float> audio (job.channels, (int) kept[0].size());
+            for (int channel = 0; channel < job.channels; ++channel)
+                audio.copyFrom (channel, 0, kept[(size_t) channel].data(), audio.getNumSamples());
+            kept.clear();
+            if (auto error = Plot::writePng (Plot::draw (audio, events, job.sampleRate), files.temporaryFor (job.plotFile)); error.isNotEmpty())
                 return fail (error);
-            std::cout << job.plotFile.getFullPathName() << "\n";
         }
 
         if (job.stateToSave != juce::File())
-        {
-            if (auto error = Renderer::saveState (*processor, job.stateToSave); error.isNotEmpty())
+            if (auto error = Renderer::saveState (*processor, files.temporaryFor (job.stateToSave)); error.isNotEmpty())
                 return fail (error);
-            std::cout << job.stateToSave.getFullPathName() << "\n";
-        }
+
+        if (auto error = files.commit(); error.isNotEmpty())
+            return fail (error);
+
+        for (const auto& output : outputs)
+            std::cout << output.file.getFullPathName() << "\n";
 
         QuietConsole quiet;
         processor.reset();
@@ -192,6 +268,11 @@ int main (int argc, char** argv)
     if (std::holds_alternative<Options::Help> (parsed))
     {
         std::cout << Options::usage();
+        return 0;
+    }
+    if (std::holds_alternative<Options::Version> (parsed))
+    {
+        std::cout << "tamborix-render " << TAMBORIX_VERSION << "\n";
         return 0;
     }
     if (auto* message = std::get_if<juce::String> (&parsed))
