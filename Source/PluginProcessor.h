@@ -20,6 +20,21 @@ public:
     bool appliesToChannel (int) override { return true; }
 };
 
+// A synthesiser of one drum voice. A note that finds the voice busy takes it
+// (the voice decides what the note means to it); JUCE's own stealing comes to
+// the same voice but builds a list of candidates on the heap for every such
+// note, on the audio thread.
+class DrumSynthesiser : public juce::Synthesiser
+{
+public:
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber) const override
+    {
+        if (voices.size() == 1 && voices.getUnchecked (0)->canPlaySound (sound))
+            return voices.getUnchecked (0);
+        return juce::Synthesiser::findVoiceToSteal (sound, midiChannel, midiNoteNumber);
+    }
+};
+
 // The plug-in as the host sees it: four drum synthesisers rendered into one
 // buffer, the global effects over the sum, and the parameter tree as state.
 class TamborixAudioProcessor : public juce::AudioProcessor
@@ -115,13 +130,13 @@ private:
     std::array<DrumVoice*, 4> voices {};
 
     juce::AudioProcessorValueTreeState apvts;
-    juce::Synthesiser kickSynth;
+    DrumSynthesiser kickSynth;
     KickParameters kickParameters;
-    juce::Synthesiser snareSynth;
+    DrumSynthesiser snareSynth;
     SnareParameters snareParameters;
-    juce::Synthesiser hiHatSynth;
+    DrumSynthesiser hiHatSynth;
     HiHatParameters hiHatParameters;
-    juce::Synthesiser woodSynth;
+    DrumSynthesiser woodSynth;
     WoodParameters woodParameters;
     GlobalEffectsParameters globalEffectsParameters;
     GlobalEffects globalEffects;

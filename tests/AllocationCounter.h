@@ -3,7 +3,8 @@
 #include <cstddef>
 
 // Counts heap allocations made on the calling thread while an instance is
-// alive. The test binary replaces the global operator new to do the counting.
+// alive. The test binary replaces the global operator new, and outside the
+// sanitizer trees malloc, calloc and realloc, to do the counting.
 class ScopedAllocationCounter
 {
 public:
