@@ -15,13 +15,14 @@ scripts/install-deps.sh
 source scripts/sanitizer-trees.sh
 
 # Runs a test binary as two shards side by side, one per core, each on its
-# own virtual display; prints a shard's log only when it fails.
+# own virtual display, with any further arguments; prints a shard's log only
+# when it fails.
 run_in_two_shards() {
     local binary="$1" logs pids=() failed=0
     logs="$(mktemp -d)"
     for shard in 0 1; do
         GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard TAMBORIX_FUZZ_SECONDS="${TAMBORIX_FUZZ_SECONDS:-10}" \
-            xvfb-run -a "$binary" --gtest_brief=1 > "$logs/shard$shard.log" 2>&1 &
+            xvfb-run -a "$binary" --gtest_brief=1 "${@:2}" > "$logs/shard$shard.log" 2>&1 &
         pids+=($!)
     done
     for shard in 0 1; do
@@ -41,7 +42,9 @@ run_asan() {
     configure_asan_tree build-asan
     cmake --build build-asan --target TamborixTests tamborix-render --parallel "$(nproc)"
     echo "== test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
-    run_in_two_shards build-asan/tests/TamborixTests
+    # The kits' seed sweep renders an hour of audio to measure levels, through
+    # code the rest of the suite runs too: the plain tree runs it.
+    run_in_two_shards build-asan/tests/TamborixTests --gtest_filter=-Kits/FactoryKitSeedSweep.*
 }
 
 run_tsan() {
