@@ -167,11 +167,11 @@ namespace
         std::vector<double> ownEchoes { 0.0 };
         if (note == 42 && value ("HIHAT_DELAY_LEVEL") > 0.0f)
             for (int stage = 1; stage <= juce::jmax (1, (int) value ("HIHAT_DELAY_FEEDBACK")); ++stage)
-                ownEchoes.push_back (stage * value ("HIHAT_DELAY") * dawRate);
+                ownEchoes.push_back ((double) stage * (double) value ("HIHAT_DELAY") * dawRate);
         std::vector<double> echoes;
         for (int stage = 0; stage <= (value ("GLOBAL_DELAY_LEVEL") > 0.0f ? juce::jmax (1, (int) value ("GLOBAL_DELAY_FEEDBACK")) : 0); ++stage)
             for (const auto own : ownEchoes)
-                echoes.push_back (own + stage * value ("GLOBAL_DELAY") * dawRate);
+                echoes.push_back (own + (double) stage * (double) value ("GLOBAL_DELAY") * dawRate);
 
         const auto reach = (int) window + 4;
 
