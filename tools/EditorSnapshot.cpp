@@ -8,6 +8,7 @@
 //       and saves the window's pixels as the X server shows them (xwd,
 //       xwdtopnm and pnmtopng must be on the PATH).
 #include "PluginEditor.h"
+#include "ProgramInfo.h"
 
 #include <iostream>
 #include <sstream>
@@ -81,19 +82,11 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const juce::String usage ("usage: TamborixEditorSnapshot [--window WIDTH] OUTPUT.png\n"
-                              "Draws the editor into OUTPUT.png: off screen at 1000 x 500, or with --window\n"
-                              "from a real window WIDTH pixels wide (750 to 2000), hovered and hit.\n");
-    if (argc == 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
-    {
-        std::cout << usage;
-        return 0;
-    }
-    if (argc == 2 && juce::String (argv[1]) == "--version")
-    {
-        std::cout << "TamborixEditorSnapshot " << TAMBORIX_VERSION << "\n";
-        return 0;
-    }
+    const char* usage = "usage: TamborixEditorSnapshot [--window WIDTH] OUTPUT.png\n"
+                        "Draws the editor into OUTPUT.png: off screen at 1000 x 500, or with --window\n"
+                        "from a real window WIDTH pixels wide (750 to 2000), hovered and hit.\n";
+    if (const auto answered = answerHelpOrVersion (argc, argv, "TamborixEditorSnapshot", usage))
+        return *answered;
 
     const auto window = argc == 4 && juce::String (argv[1]) == "--window";
     if ((argc != 2 && ! window) || juce::String (argv[argc - 1]).startsWith ("-"))

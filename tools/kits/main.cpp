@@ -9,6 +9,7 @@
 // per kit, written by the VST3 SDK's preset-file code. Each state block is
 // the one the plug-in itself saves with the kit chosen.
 #include "PluginProcessor.h"
+#include "ProgramInfo.h"
 #include "QuietConsole.h"
 #include "State/Kits.h"
 #include "Vst3PresetFile.h"
@@ -123,18 +124,10 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const juce::String usage ("usage: tamborix-kit-presets [--lv2 BUNDLE.lv2] [--vst3 FOLDER]\n"
-                              "Writes the factory kits as an LV2 preset bundle and as VST3 preset files.\n");
-    if (argc == 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
-    {
-        std::cout << usage;
-        return 0;
-    }
-    if (argc == 2 && juce::String (argv[1]) == "--version")
-    {
-        std::cout << "tamborix-kit-presets " << TAMBORIX_VERSION << "\n";
-        return 0;
-    }
+    const char* usage = "usage: tamborix-kit-presets [--lv2 BUNDLE.lv2] [--vst3 FOLDER]\n"
+                        "Writes the factory kits as an LV2 preset bundle and as VST3 preset files.\n";
+    if (const auto answered = answerHelpOrVersion (argc, argv, "tamborix-kit-presets", usage))
+        return *answered;
 
     juce::ScopedJuceInitialiser_GUI juce;
 

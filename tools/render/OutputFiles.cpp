@@ -81,12 +81,6 @@ juce::String OutputFiles::checkClashes (const std::vector<Named>& outputs, const
     return {};
 }
 
-OutputFiles::~OutputFiles()
-{
-    for (auto& file : files)
-        file->deleteTemporaryFile();
-}
-
 juce::File OutputFiles::temporaryFor (const juce::File& target)
 {
     files.push_back (std::make_unique<juce::TemporaryFile> (target));

@@ -31,8 +31,8 @@ public:
     // True when both name the same file, as checkPaths compares them.
     static bool sameFile (const juce::File& a, const juce::File& b);
 
+    // Every temporary file not yet moved into place is deleted with it.
     OutputFiles() = default;
-    ~OutputFiles(); // deletes every temporary file not yet moved into place
 
     // A temporary file beside target to write it into; moved onto target by
     // commit.

@@ -31,6 +31,22 @@ namespace
         return {};
     }
 
+    // Why a --set value cannot be applied (an unknown ID, a value out of
+    // range, a fraction for a whole-number parameter), or empty.
+    juce::String settingError (TamborixAudioProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = findParameter (processor, id);
+        if (parameter == nullptr)
+            return "unknown parameter ID " + id + "; valid IDs: " + validIds (processor);
+
+        const auto& range = parameter->getNormalisableRange();
+        if (! (value >= range.start && value <= range.end))
+            return "value " + formatValue (value) + " for " + id + " is outside its range " + formatValue (range.start) + " to " + formatValue (range.end);
+        if (dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr && value != std::floor (value))
+            return id + " takes a whole number, not " + formatValue (value);
+        return {};
+    }
+
     juce::String applyState (TamborixAudioProcessor& processor, const juce::File& file)
     {
         juce::MemoryBlock block;
@@ -78,16 +94,10 @@ namespace Renderer
 
         for (const auto& [id, value] : job.settings)
         {
+            if (auto error = settingError (*processor, id, value); error.isNotEmpty())
+                return error;
+
             auto* parameter = findParameter (*processor, id);
-            if (parameter == nullptr)
-                return "unknown parameter ID " + id + "; valid IDs: " + validIds (*processor);
-
-            const auto& range = parameter->getNormalisableRange();
-            if (! (value >= range.start && value <= range.end))
-                return "value " + formatValue (value) + " for " + id + " is outside its range " + formatValue (range.start) + " to " + formatValue (range.end);
-            if (dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr && value != std::floor (value))
-                return id + " takes a whole number, not " + formatValue (value);
-
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
 
@@ -100,18 +110,8 @@ namespace Renderer
         TamborixAudioProcessor processor;
 
         for (const auto& [id, value] : job.settings)
-        {
-            auto* parameter = findParameter (processor, id);
-            if (parameter == nullptr)
-                return "unknown parameter ID " + id + "; valid IDs: " + validIds (processor);
-
-            const auto& range = parameter->getNormalisableRange();
-            if (! (value >= range.start && value <= range.end))
-                return "value " + formatValue (value) + " for " + id + " is outside its range " + formatValue (range.start) + " to " + formatValue (range.end);
-
-            if (dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr && value != std::floor (value))
-                return id + " takes a whole number, not " + formatValue (value);
-        }
+            if (auto error = settingError (processor, id, value); error.isNotEmpty())
+                return error;
         return {};
     }
 
