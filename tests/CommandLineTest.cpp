@@ -6,6 +6,8 @@
 // that no input or pre-existing file ever changes.
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,34 +16,7 @@
 
 namespace
 {
-    struct Run
-    {
-        int exitCode;
-        juce::String output;
-    };
-
-    Run runProgram (const juce::String& program, const juce::StringArray& arguments, const juce::File& workingFolder = {})
-    {
-        juce::StringArray command { program };
-        command.addArray (arguments);
-
-        // ChildProcess starts in this process's folder: a program that should
-        // write nothing is run from a folder of the test's own.
-        const auto previous = juce::File::getCurrentWorkingDirectory();
-        if (workingFolder != juce::File())
-            workingFolder.setAsCurrentWorkingDirectory();
-        juce::ChildProcess process;
-        const auto started = process.start (command);
-        previous.setAsCurrentWorkingDirectory();
-        if (! started)
-            return { -1, "could not start " + program };
-
-        const auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        return { (int) process.getExitCode(), output };
-    }
-
-    Run render (const juce::StringArray& arguments) { return runProgram (TAMBORIX_RENDER_PATH, arguments); }
+    ProgramRun::Run render (const juce::StringArray& arguments) { return ProgramRun::run (TAMBORIX_RENDER_PATH, arguments); }
 
     // Every file under a folder, by its path relative to the folder, with a
     // hash of its content.
@@ -78,16 +53,8 @@ namespace
     }
 } // namespace
 
-class CommandLine : public ::testing::Test
+class CommandLine : public ScratchFolderTest
 {
-protected:
-    juce::TemporaryFile folderFile;
-    juce::File folder = folderFile.getFile();
-
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
 };
 
 TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
@@ -214,7 +181,7 @@ TEST_F (CommandLine, EveryProgramAnswersHelpAndVersionAndWritesNothingElse)
             if (! juce::File (program).existsAsFile())
                 continue; // not built in this tree
             SCOPED_TRACE (program + " " + option);
-            const auto run = runProgram (program, { option }, folder);
+            const auto run = ProgramRun::run (program, { option }, folder);
             EXPECT_EQ (run.exitCode, 0) << run.output;
             EXPECT_TRUE (run.output.contains (juce::String (option) == "--help" ? "usage:" : "0.")) << run.output;
             EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "it wrote a file";
@@ -226,7 +193,7 @@ TEST_F (CommandLine, EveryProgramAnswersHelpAndVersionAndWritesNothingElse)
         return;
     const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
     unsetenv ("DISPLAY");
-    const auto run = runProgram (TAMBORIX_STANDALONE_PATH, {}, folder);
+    const auto run = ProgramRun::run (TAMBORIX_STANDALONE_PATH, {}, folder);
     if (display.isNotEmpty())
         setenv ("DISPLAY", display.toRawUTF8(), 1);
     EXPECT_EQ (run.exitCode, 1) << run.output;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Measure.h"
+#include "ProgramRun.h"
 #include "ScopedDataHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -15,25 +16,9 @@
 
 namespace
 {
-    struct Run
-    {
-        int exitCode;
-        juce::String output; // standard output and standard error together
-    };
+    using ProgramRun::Run;
 
-    Run runTool (const juce::StringArray& arguments)
-    {
-        juce::StringArray command { TAMBORIX_RENDER_PATH };
-        command.addArray (arguments);
-
-        juce::ChildProcess process;
-        if (! process.start (command))
-            return { -1, "could not start " TAMBORIX_RENDER_PATH };
-
-        const auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        return { (int) process.getExitCode(), output };
-    }
+    Run runTool (const juce::StringArray& arguments) { return ProgramRun::run (TAMBORIX_RENDER_PATH, arguments); }
 
     // What a run printed, a line each, without the greeting that JUCE's
     // debug builds print on start.
@@ -77,16 +62,9 @@ namespace
 } // namespace
 
 // A folder of its own for each test's files, removed afterwards.
-class RenderTool : public ::testing::Test
+class RenderTool : public ScratchFolderTest
 {
 protected:
-    juce::TemporaryFile folderFile;
-    juce::File folder = folderFile.getFile();
-
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
     int filesInFolder() const { return folder.getNumberOfChildFiles (juce::File::findFiles); }
 
     // A two-track MIDI file: the tempo map in track 0 (120 bpm for the
