@@ -10,6 +10,7 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
     lilv-utils liblilv-dev lv2-dev sordi fluidsynth xvfb xauth fonts-dejavu-core xdotool x11-apps netpbm
+    dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -16,8 +16,6 @@
 
 namespace
 {
-    ProgramRun::Run render (const juce::StringArray& arguments) { return ProgramRun::run (TAMBORIX_RENDER_PATH, arguments); }
-
     // Every file under a folder, by its path relative to the folder, with a
     // hash of its content.
     std::map<juce::String, juce::String> hashes (const juce::File& folder)
@@ -55,6 +53,10 @@ namespace
 
 class CommandLine : public ScratchFolderTest
 {
+protected:
+    // Run from the test's folder, so that an output named by a relative path
+    // (a fuzzed "-o --list") lands there.
+    ProgramRun::Run render (const juce::StringArray& arguments) { return ProgramRun::run (TAMBORIX_RENDER_PATH, arguments, folder); }
 };
 
 TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
@@ -174,7 +176,7 @@ TEST_F (CommandLine, APackWithForceReplacesTheEarlierPackAndNothingElse)
 
 TEST_F (CommandLine, EveryProgramAnswersHelpAndVersionAndWritesNothingElse)
 {
-    const juce::String programs[] = { TAMBORIX_RENDER_PATH, TAMBORIX_KIT_PRESETS_PATH, TAMBORIX_EDITOR_SNAPSHOT_PATH, TAMBORIX_STANDALONE_PATH };
+    const juce::String programs[] = { TAMBORIX_RENDER_PATH, TAMBORIX_KIT_PRESETS_PATH, TAMBORIX_EDITOR_SNAPSHOT_PATH, TAMBORIX_STANDALONE_PATH, TAMBORIX_ICONS_PATH };
     for (const auto& program : programs)
         for (const auto* option : { "--help", "--version" })
         {
@@ -198,6 +200,42 @@ TEST_F (CommandLine, EveryProgramAnswersHelpAndVersionAndWritesNothingElse)
         setenv ("DISPLAY", display.toRawUTF8(), 1);
     EXPECT_EQ (run.exitCode, 1) << run.output;
     EXPECT_TRUE (run.output.contains ("cannot open a display")) << run.output;
+}
+
+// The installed manual pages name exactly the options that --help lists, so
+// neither falls behind the other.
+TEST_F (CommandLine, ManualPagesListTheOptionsThatHelpLists)
+{
+    auto longOptions = [] (const juce::String& text)
+    {
+        std::set<juce::String> options;
+        auto rest = text.replace ("\\-", "-");
+        for (int at = rest.indexOf ("--"); at >= 0; at = rest.indexOf (at + 2, "--"))
+        {
+            int end = at + 2;
+            while (end < rest.length() && (juce::CharacterFunctions::isLetterOrDigit (rest[end]) || rest[end] == '-'))
+                ++end;
+            if (end > at + 2)
+                options.insert (rest.substring (at, end));
+        }
+        return options;
+    };
+
+    const struct
+    {
+        const char* program;
+        const char* page;
+    } pages[] = { { TAMBORIX_RENDER_PATH, "tamborix-render.1.in" }, { TAMBORIX_STANDALONE_PATH, "Tamborix.1.in" } };
+    for (const auto& p : pages)
+    {
+        if (! juce::File (p.program).existsAsFile())
+            continue; // not built in this tree
+        SCOPED_TRACE (p.page);
+        const auto help = longOptions (ProgramRun::run (p.program, { "--help" }, folder).output);
+        const auto page = longOptions (juce::File (TAMBORIX_PACKAGING_DIR).getChildFile (p.page).loadFileAsString());
+        EXPECT_GT (help.size(), 1u);
+        EXPECT_EQ (help, page);
+    }
 }
 
 // Random command lines, valid and not, over a folder of inputs: MIDI files

@@ -10,6 +10,16 @@
 
 namespace
 {
+    // The built bundles and presets, or those named in the environment (the
+    // package test points these at the files a package unpacked).
+    juce::String builtOrGiven (const char* variable, const char* built)
+    {
+        return juce::SystemStats::getEnvironmentVariable (variable, built);
+    }
+    const juce::String vst3Path = builtOrGiven ("TAMBORIX_TEST_VST3", TAMBORIX_VST3_PATH);
+    const juce::String lv2Path = builtOrGiven ("TAMBORIX_TEST_LV2", TAMBORIX_LV2_PATH);
+    const juce::String vst3PresetsPath = builtOrGiven ("TAMBORIX_TEST_VST3_PRESETS", TAMBORIX_VST3_PRESETS_DIR);
+
     struct Loaded
     {
         std::unique_ptr<juce::AudioPluginFormat> format;
@@ -20,7 +30,7 @@ namespace
     {
         Loaded loaded { std::make_unique<juce::VST3PluginFormat>(), {} };
         juce::OwnedArray<juce::PluginDescription> types;
-        loaded.format->findAllTypesForFile (types, TAMBORIX_VST3_PATH);
+        loaded.format->findAllTypesForFile (types, vst3Path);
         if (types.size() == 1)
             loaded.description = *types[0];
         return loaded;
@@ -29,7 +39,7 @@ namespace
     Loaded findLv2()
     {
         Loaded loaded { std::make_unique<juce::LV2PluginFormat>(), {} };
-        const auto bundleFolder = juce::File (TAMBORIX_LV2_PATH).getParentDirectory();
+        const auto bundleFolder = juce::File (lv2Path).getParentDirectory();
         loaded.format->searchPathsForPlugins (juce::FileSearchPath (bundleFolder.getFullPathName()), true, false);
         juce::OwnedArray<juce::PluginDescription> types;
         loaded.format->findAllTypesForFile (types, TAMBORIX_LV2_URI);
@@ -155,7 +165,7 @@ TEST_P (PluginFormat, ListsTheFortyTwoParametersWithNamesAndDefaults)
 
 TEST (Lv2Bundle, DescribesTheParametersInHostOrder)
 {
-    const auto ttl = juce::File (TAMBORIX_LV2_PATH).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto ttl = juce::File (lv2Path).getChildFile ("dsp.ttl").loadFileAsString();
     const auto writable = ttl.fromFirstOccurrenceOf ("patch:writable", false, false).upToFirstOccurrenceOf (";", false, false);
 
     juce::StringArray ids;
@@ -361,7 +371,7 @@ TEST_P (PluginFormat, EveryKitPresetGivesTheKitsParameterValues)
         if (isVst3())
         {
             juce::MemoryBlock preset;
-            if (! juce::File (TAMBORIX_VST3_PRESETS_DIR).getChildFile (kit.name + ".vstpreset").loadFileAsData (preset) || ! applyVstPreset (*instance, preset))
+            if (! juce::File (vst3PresetsPath).getChildFile (kit.name + ".vstpreset").loadFileAsData (preset) || ! applyVstPreset (*instance, preset))
                 return 1.0f;
             renderOneBlock (*instance);
             return distanceFrom (kit);
