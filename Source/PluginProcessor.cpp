@@ -4,7 +4,12 @@
 #include "State/StateChecks.h"
 
 TamborixAudioProcessor::TamborixAudioProcessor()
-    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : AudioProcessor (BusesProperties()
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Kick", juce::AudioChannelSet::stereo(), false)
+                          .withOutput ("Snare", juce::AudioChannelSet::stereo(), false)
+                          .withOutput ("Hi-Hat", juce::AudioChannelSet::stereo(), false)
+                          .withOutput ("Wood Block", juce::AudioChannelSet::stereo(), false))
     , apvts (*this, nullptr, "Parameters", createParams())
     , kickParameters (apvts)
     , snareParameters (apvts)
@@ -12,6 +17,7 @@ TamborixAudioProcessor::TamborixAudioProcessor()
     , woodParameters (apvts)
     , globalEffectsParameters (apvts)
     , globalEffects (globalEffectsParameters)
+    , mixParameters (apvts)
 {
     // Every event starts its note on its own sample, however close it is to
     // the one before and wherever the host's block boundaries fall.
@@ -30,7 +36,10 @@ TamborixAudioProcessor::TamborixAudioProcessor()
     voices = { dynamic_cast<DrumVoice*> (kickSynth.getVoice (0)), dynamic_cast<DrumVoice*> (snareSynth.getVoice (0)),
                dynamic_cast<DrumVoice*> (hiHatSynth.getVoice (0)), dynamic_cast<DrumVoice*> (woodSynth.getVoice (0)) };
     for (size_t i = 0; i < voices.size(); ++i)
+    {
         voices[i]->setHitSignal (&hitSignals[i]);
+        voices[i]->setPan (mixParameters.getPan (i));
+    }
 }
 
 TamborixAudioProcessor::~TamborixAudioProcessor() = default;
@@ -43,7 +52,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamborixAudioProcessor::crea
 
     for (auto* group : { &KickParameters::getParameters, &SnareParameters::getParameters,
                          &HiHatParameters::getParameters, &WoodParameters::getParameters,
-                         &GlobalEffectsParameters::getParameters })
+                         &GlobalEffectsParameters::getParameters, &MixParameters::getParameters })
         for (auto& parameter : group())
             all.push_back (std::move (parameter));
 
@@ -63,15 +72,24 @@ void TamborixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     preparedChannels = getTotalNumOutputChannels();
     sliceMidi.ensureSize (4096);
 
+    // The global effects work on the mix; a drum's chain is ready for the
+    // main bus and, when any drum's bus is on, for a stereo bus of its own.
+    const auto mainChannels = getMainBusNumOutputChannels();
+    preparedMainChannels = mainChannels;
+    auto voiceChannels = mainChannels;
+    for (size_t drum = 0; drum < voices.size(); ++drum)
+        if (auto* bus = getBus (false, busOfDrum (drum)); bus != nullptr && bus->isEnabled())
+            voiceChannels = std::max (voiceChannels, bus->getNumberOfChannels());
+
     juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (preparedBlockSize),
-                                  static_cast<juce::uint32> (preparedChannels) };
+                                  static_cast<juce::uint32> (mainChannels) };
     globalEffects.prepare (spec);
 
     for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
         synth->setCurrentPlaybackSampleRate (sampleRate);
 
     for (auto* voice : voices)
-        voice->prepareToPlay (sampleRate, preparedBlockSize, preparedChannels);
+        voice->prepareToPlay (sampleRate, preparedBlockSize, voiceChannels);
 }
 
 void TamborixAudioProcessor::releaseResources() {}
@@ -115,16 +133,59 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 }
 
+juce::AudioBuffer<float> TamborixAudioProcessor::busChannels (juce::AudioBuffer<float>& buffer, int bus) const noexcept
+{
+    auto count = 0, first = 0;
+    if (const auto* b = getBus (false, bus); b != nullptr && b->isEnabled())
+    {
+        first = getChannelIndexInProcessBlockBuffer (false, bus, 0);
+        count = juce::jlimit (0, std::max (0, buffer.getNumChannels() - first), b->getNumberOfChannels());
+    }
+    return { buffer.getArrayOfWritePointers() + (count > 0 ? first : 0), count, buffer.getNumSamples() };
+}
+
 void TamborixAudioProcessor::renderSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // While no voice renders, the drums add nothing to the cleared buffer.
-    const auto voiceRunsBefore = countVoiceChainRuns();
+    auto mix = busChannels (buffer, 0);
+    if (mix.getNumChannels() > preparedMainChannels)
+        mix.setDataToReferTo (mix.getArrayOfWritePointers(), preparedMainChannels, mix.getNumSamples());
 
-    for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
-        synth->renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+    // How many stretches the drums of the mix rendered: while none did, they
+    // added nothing to the cleared mix.
+    juce::uint64 mixRuns = 0;
+    const std::array<DrumSynthesiser*, 4> synths { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth };
+    auto renderDrum = [&] (size_t drum, juce::AudioBuffer<float>& into, bool intoMix)
+    {
+        const auto runsBefore = voices[drum]->getChainRuns();
+        synths[drum]->renderNextBlock (into, midi, 0, into.getNumSamples());
+        if (intoMix)
+            mixRuns += voices[drum]->getChainRuns() - runsBefore;
+    };
 
-    juce::dsp::AudioBlock<float> block (buffer);
-    globalEffects.process (juce::dsp::ProcessContextReplacing<float> (block), countVoiceChainRuns() == voiceRunsBefore);
+    for (size_t drum = 0; drum < synths.size(); ++drum)
+    {
+        auto own = busChannels (buffer, busOfDrum (drum));
+        const auto ownOutput = own.getNumChannels() > 0 && setup.getOutput (drum) == PlayerSetup::Output::own;
+
+        if (drumsCopiedToOwnBuses && own.getNumChannels() > 0)
+        {
+            // The drum alone on its bus, with the mix's channels, then added
+            // into the mix unless it plays on its own output: the same
+            // samples as rendering it into the mix.
+            own.setDataToReferTo (own.getArrayOfWritePointers(), std::min (own.getNumChannels(), mix.getNumChannels()), own.getNumSamples());
+            renderDrum (drum, own, ! ownOutput);
+            if (! ownOutput)
+                for (int channel = 0; channel < own.getNumChannels(); ++channel)
+                    mix.addFrom (channel, 0, own, channel, 0, own.getNumSamples());
+        }
+        else
+        {
+            renderDrum (drum, ownOutput ? own : mix, ! ownOutput);
+        }
+    }
+
+    juce::dsp::AudioBlock<float> block (mix);
+    globalEffects.process (juce::dsp::ProcessContextReplacing<float> (block), mixRuns == 0);
 }
 
 juce::uint64 TamborixAudioProcessor::countVoiceChainRuns() const noexcept
@@ -186,6 +247,7 @@ namespace
 void TamborixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
+    setup.writeTo (state);
     const auto width = editorWidth.load();
     if (width != defaultEditorWidth)
         state.setProperty (editorWidthProperty, width, nullptr);
@@ -206,14 +268,26 @@ void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBy
     {
         const auto width = xml->getIntAttribute (editorWidthProperty, defaultEditorWidth);
         setEditorWidth (width > 0 ? width : defaultEditorWidth);
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+        auto state = juce::ValueTree::fromXml (*xml);
+        setup.readFrom (state);
+        apvts.replaceState (state);
     }
 }
 
 bool TamborixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    // The main bus mono or stereo; each drum's bus off or stereo, in every
+    // combination (a VST3 host that is refused one gets every bus on).
     const auto& output = layouts.getMainOutputChannelSet();
-    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    for (int bus = 1; bus < layouts.outputBuses.size(); ++bus)
+    {
+        const auto& set = layouts.getChannelSet (false, bus);
+        if (! set.isDisabled() && set != juce::AudioChannelSet::stereo())
+            return false;
+    }
+    return true;
 }
 
 void TamborixAudioProcessor::triggerKick (float velocity) { kickSynth.noteOn (1, kickNote, velocity); }

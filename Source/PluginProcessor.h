@@ -7,7 +7,9 @@
 #include "Drums/Kick.h"
 #include "Drums/Snare.h"
 #include "Drums/Wood.h"
+#include "State/PlayerSetup.h"
 #include "Util/GlobalEffects.h"
+#include "Util/MixParameters.h"
 
 // The one sound of every drum synthesiser: it applies to every note and every
 // channel, so each synthesiser hands every note to its only voice, and the
@@ -37,6 +39,10 @@ public:
 
 // The plug-in as the host sees it: four drum synthesisers rendered into one
 // buffer, the global effects over the sum, and the parameter tree as state.
+// Output buses: the main "Output" (mono or stereo) and, off by default, a
+// stereo bus per drum ("Kick", "Snare", "Hi-Hat", "Wood Block"). A drum whose
+// setup says "own output" and whose bus the host has enabled plays there,
+// panned, without the global effects, which act on the mix alone.
 class TamborixAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -71,6 +77,18 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParams();
     juce::AudioProcessorValueTreeState& getApvts() { return apvts; }
+
+    // Where each drum plays, kept in the saved state (see PlayerSetup).
+    PlayerSetup& getSetup() noexcept { return setup; }
+
+    // The output bus of a drum (kick to wood block): 1 to 4.
+    static int busOfDrum (size_t drum) noexcept { return (int) drum + 1; }
+
+    // For the renderer's stems: every drum also plays, with the main bus's
+    // channel count, on its own bus when that bus is enabled, while the mix
+    // stays as it is (a drum set to its own output still leaves it). Call
+    // before rendering.
+    void setDrumsCopiedToOwnBuses (bool shouldCopy) noexcept { drumsCopiedToOwnBuses = shouldCopy; }
 
     // Start a drum at once, without MIDI (the editor's trigger buttons; message
     // thread). Each waits on its synthesiser's own lock while a block renders.
@@ -126,6 +144,10 @@ private:
     void renderSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     juce::uint64 countVoiceChainRuns() const noexcept;
 
+    // The channels of an output bus within the process buffer, none when the
+    // bus is off; refers to the buffer's own channels (no allocation).
+    juce::AudioBuffer<float> busChannels (juce::AudioBuffer<float>& buffer, int bus) const noexcept;
+
     // The one voice of each synthesiser, kick to wood block.
     std::array<DrumVoice*, 4> voices {};
 
@@ -140,13 +162,17 @@ private:
     WoodParameters woodParameters;
     GlobalEffectsParameters globalEffectsParameters;
     GlobalEffects globalEffects;
+    MixParameters mixParameters;
+    PlayerSetup setup;
+    bool drumsCopiedToOwnBuses = false;
 
     // What the last prepareToPlay set up (audio thread). Until then
     // processBlock outputs silence; a larger block, or more channels, than
     // prepared for is rendered in slices the stages were prepared for.
     bool isPrepared = false;
     int preparedBlockSize = 0;
-    int preparedChannels = 0;
+    int preparedChannels = 0;     // every output bus's channels
+    int preparedMainChannels = 0; // the mix's, which the global effects were prepared for
     juce::MidiBuffer sliceMidi;
 
     juce::String chosenKit;

@@ -66,6 +66,8 @@ TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
     ASSERT_EQ (render ({ midi.getFullPathName(), "-o", path ("first.wav"), "--tail", "0", "--save-state", path ("in.state") }).exitCode, 0);
     ASSERT_TRUE (folder.getChildFile ("d2").createDirectory());
     ASSERT_TRUE (midi.createSymbolicLink (folder.getChildFile ("link.mid"), true));
+    ASSERT_TRUE (folder.getChildFile ("s").createDirectory());
+    ASSERT_TRUE (midi.copyFileTo (folder.getChildFile ("s/mix.wav")));
 
     struct Case
     {
@@ -90,9 +92,18 @@ TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
         { "the same setting twice", { in, "--set", "KICK_DECAY=0.3", "--set", "KICK_DECAY=0.4" }, 2, "--set KICK_DECAY is given more than once" },
         { "a fraction for a note", { in, "--set", "KICK_NOTE=30.5" }, 2, "KICK_NOTE takes a whole number" },
         { "a fraction for the rate", { in, "--rate", "44100.5" }, 2, "--rate takes a whole number" },
+        { "stems into the MIDI file", { in, "--stems", in }, 1, "it is a file, not a folder" },
+        { "a stem over the MIDI file", { path ("s/mix.wav"), "--stems", path ("s") }, 1, "it is the MIDI file" },
+        { "stems where no folder can be made", { in, "--stems", path ("missing/deeper") }, 1, "does not exist" },
+        { "stems and -o", { in, "--stems", path ("new"), "-o", path ("a.wav") }, 2, "give it or -o, not both" },
+        { "stems and a pack", { "--stems", path ("new"), "--export-pack", path ("pack") }, 2, "--stems goes with a render" },
+        { "a drum that is not one", { in, "--route", "cowbell=own" }, 2, "--route takes DRUM=own or DRUM=mix" },
+        { "a place that is not one", { in, "--route", "kick=left" }, 2, "--route takes DRUM=own or DRUM=mix" },
+        { "a drum routed twice", { in, "--route", "kick=own", "--route", "kick=mix" }, 2, "--route kick is given more than once" },
     };
 
     const auto before = hashes (folder);
+    const auto folders = folder.findChildFiles (juce::File::findDirectories, true).size();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -100,6 +111,7 @@ TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
         EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
         EXPECT_EQ (hashes (folder), before) << "a file was written, changed or removed";
+        EXPECT_EQ (folder.findChildFiles (juce::File::findDirectories, true).size(), folders) << "a folder was made or removed";
         EXPECT_TRUE (folder.getChildFile ("d2").isDirectory());
     }
 }
@@ -290,8 +302,14 @@ TEST_F (CommandLine, FuzzedCommandLinesNeverCrashOrChangeAFileThatWasThere)
             arguments.add (inputs.getChildFile (pick (inputPaths)).getFullPathName());
         for (int i = random.nextInt (7); --i >= 0;)
         {
-            switch (random.nextInt (16))
+            switch (random.nextInt (18))
             {
+                case 15:
+                    arguments.addArray ({ "--stems", anyPath() });
+                    break;
+                case 16:
+                    arguments.addArray ({ "--route", pick ({ "kick=own", "wood=mix", "hihat=own", "snare=", "=own", "kick" }) });
+                    break;
                 case 0:
                     arguments.addArray ({ "-o", anyPath() });
                     break;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The 42 parameters as a host must see them, in host order. Kept apart from
+// The parameters as a host must see them, in host order: the 42 sound
+// settings, then the four pans that came after them. Kept apart from
 // the code that defines them, so that a change there has to be made here too.
 struct Expected
 {
@@ -10,7 +11,7 @@ struct Expected
     float min, max, step, skew, defaultValue;
 };
 
-// Host order: kick, snare, hi-hat, wood block, global effects.
+// Host order: kick, snare, hi-hat, wood block, global effects, pans.
 inline const Expected expectedParameters[] = {
     { "KICK_DECAY", "Kick Decay", false, 0.01f, 1.0f, 0.01f, 1.0f, 0.25f },
     { "KICK_SHAPE", "Kick Shape", false, 1.0f, 5.0f, 0.1f, 1.0f, 1.0f },
@@ -54,4 +55,12 @@ inline const Expected expectedParameters[] = {
     { "GLOBAL_CUTOFF", "Global Filter Cutoff", false, 1.0f, 20000.0f, 1.0f, 0.3f, 20000.0f },
     { "GLOBAL_RES", "Global Filter Resonance", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
     { "GLOBAL_SATURATION_LEVEL", "Global Saturation", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.0f },
+    { "KICK_PAN", "Kick Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "SNARE_PAN", "Snare Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "HIHAT_PAN", "HiHat Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "WOOD_PAN", "Wood Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
 };
+
+// How many of them there were before the pans: old states and sessions
+// hold these.
+inline constexpr size_t originalParameterCount = 42;

@@ -6,7 +6,7 @@
 
 #include "PluginProcessor.h"
 
-TEST (HostView, OneProgramAndOneStereoOutputBusNamedOutput)
+TEST (HostView, OneProgramAStereoMainOutputAndADrumBusEachOffByDefault)
 {
     TamborixAudioProcessor processor;
 
@@ -19,15 +19,47 @@ TEST (HostView, OneProgramAndOneStereoOutputBusNamedOutput)
     EXPECT_EQ (processor.getProgramName (0), "Default");
 
     EXPECT_EQ (processor.getBusCount (true), 0);
-    ASSERT_EQ (processor.getBusCount (false), 1);
+    ASSERT_EQ (processor.getBusCount (false), 5);
 
-    auto* bus = processor.getBus (false, 0);
-    EXPECT_EQ (bus->getName(), "Output");
-    EXPECT_TRUE (bus->isEnabled());
-    EXPECT_TRUE (bus->isEnabledByDefault());
-    EXPECT_EQ (bus->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    // The main bus first, as every session from before the drums' buses
+    // knows it; then one bus per drum, off until the host turns it on.
+    const char* names[] = { "Output", "Kick", "Snare", "Hi-Hat", "Wood Block" };
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* bus = processor.getBus (false, i);
+        SCOPED_TRACE (names[i]);
+        EXPECT_EQ (bus->getName(), names[i]);
+        EXPECT_EQ (bus->isEnabled(), i == 0);
+        EXPECT_EQ (bus->isEnabledByDefault(), i == 0);
+        EXPECT_EQ (bus->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    }
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumInputChannels(), 0);
+}
+
+// Every combination a host may ask for: the main bus mono or stereo, each
+// drum's bus off or stereo (a VST3 host refused one gets every bus on
+// instead). Anything else is refused.
+TEST (HostView, AcceptsEveryCombinationOfDrumBusesOffOrStereo)
+{
+    TamborixAudioProcessor processor;
+    for (int combination = 0; combination < 32; ++combination)
+    {
+        auto layout = processor.getBusesLayout();
+        layout.getChannelSet (false, 0) = (combination & 16) != 0 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        for (int bus = 1; bus <= 4; ++bus)
+            layout.getChannelSet (false, bus) = (combination & (1 << (bus - 1))) != 0 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+        SCOPED_TRACE (combination);
+        EXPECT_TRUE (processor.checkBusesLayoutSupported (layout));
+        EXPECT_TRUE (processor.setBusesLayout (layout));
+
+        for (const auto& odd : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::create5point1() })
+        {
+            auto refused = layout;
+            refused.getChannelSet (false, 1 + combination % 4) = odd;
+            EXPECT_FALSE (processor.checkBusesLayoutSupported (refused));
+        }
+    }
 }
 
 TEST (HostView, AcceptsMonoAndStereoOnly)
@@ -55,8 +87,8 @@ TEST (HostView, AcceptsMonoAndStereoOnly)
         SCOPED_TRACE (c.name);
         TamborixAudioProcessor processor;
 
-        juce::AudioProcessor::BusesLayout layout;
-        layout.outputBuses.add (c.set);
+        auto layout = processor.getBusesLayout();
+        layout.getChannelSet (false, 0) = c.set;
 
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
         EXPECT_EQ (processor.setBusesLayout (layout), c.accepted);
@@ -70,8 +102,8 @@ TEST (HostView, PreparedInstanceRendersSilenceInEitherLayoutAndLeavesMidiAlone)
     {
         SCOPED_TRACE (set.getDescription());
         TamborixAudioProcessor processor;
-        juce::AudioProcessor::BusesLayout layout;
-        layout.outputBuses.add (set);
+        auto layout = processor.getBusesLayout();
+        layout.getChannelSet (false, 0) = set;
         ASSERT_TRUE (processor.setBusesLayout (layout));
 
         processor.prepareToPlay (48000.0, 256);

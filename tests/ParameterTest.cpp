@@ -1,4 +1,4 @@
-// Guards the 42 parameters a host lists and automates: their order, IDs,
+// Guards the parameters a host lists and automates: their order, IDs,
 // names, types, ranges, steps, skews and defaults, and that every getter reads
 // its own parameter in its own units.
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@ namespace
         auto hiHat = std::make_shared<HiHatParameters> (tree);
         auto wood = std::make_shared<WoodParameters> (tree);
         auto global = std::make_shared<GlobalEffectsParameters> (tree);
+        auto mix = std::make_shared<MixParameters> (tree);
 
         // clang-format off
         return {
@@ -72,6 +73,10 @@ namespace
             { "GLOBAL_CUTOFF", [=] { return global->getCutoff(); }, 800.0f },
             { "GLOBAL_RES", [=] { return global->getResonance(); }, 0.6f },
             { "GLOBAL_SATURATION_LEVEL", [=] { return global->getSaturationLevel(); }, 0.35f },
+            { "KICK_PAN", [=] { return mix->getPan (0)->load(); }, -0.4f },
+            { "SNARE_PAN", [=] { return mix->getPan (1)->load(); }, 0.25f },
+            { "HIHAT_PAN", [=] { return mix->getPan (2)->load(); }, 1.0f },
+            { "WOOD_PAN", [=] { return mix->getPan (3)->load(); }, -1.0f },
         };
         // clang-format on
     }
@@ -84,7 +89,7 @@ namespace
     }
 } // namespace
 
-TEST (Parameters, HostSeesTheFortyTwoInOrderWithTheirDefinitions)
+TEST (Parameters, HostSeesEveryParameterInOrderWithItsDefinition)
 {
     TamborixAudioProcessor processor;
     const auto& parameters = processor.getParameters();
@@ -175,6 +180,8 @@ TEST (Parameters, TextCarriesTheUnitAndReadsBackWithinAStep)
                               : id.endsWith ("_FEEDBACK")                                                   ? juce::String (" stage")
                               : id.endsWith ("_DRIVE") || id.contains ("_RATIO_")                           ? juce::String ("x")
                               : id.endsWith ("_SHAPE")                                                      ? juce::String()
+                              : id.endsWith ("_PAN")                                                        ? juce::String (value < -0.001f ? "L " : value > 0.001f ? "R "
+                                                                                                                                                                    : "C")
                               : id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id.endsWith ("_DELAY") ? juce::String ("s")
                                                                                                             : juce::String (" %");
             EXPECT_TRUE (text.contains (unit)) << text << " has no " << unit;
@@ -203,6 +210,13 @@ TEST (Parameters, TextCarriesTheUnitAndReadsBackWithinAStep)
     EXPECT_EQ (text ("GLOBAL_DELAY_FEEDBACK", 3.0f), "3 stages");
     EXPECT_EQ (text ("WOOD_FM_RATIO_M1", 5.0f), "x5.0");
     EXPECT_EQ (text ("KICK_SHAPE", 1.0f), "1.0");
+    EXPECT_EQ (text ("KICK_PAN", 0.0f), "C");
+    EXPECT_EQ (text ("KICK_PAN", -0.4f), "L 40");
+    EXPECT_EQ (text ("WOOD_PAN", 1.0f), "R 100");
+    EXPECT_FLOAT_EQ (typed ("KICK_PAN", "l 25"), -0.25f);
+    EXPECT_NEAR (typed ("KICK_PAN", "R5"), 0.05f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (typed ("KICK_PAN", "-60"), -0.6f);
+    EXPECT_FLOAT_EQ (typed ("KICK_PAN", "C"), 0.0f);
     EXPECT_FLOAT_EQ (typed ("WOOD_CUTOFF", "2.5 kHz"), 2500.0f);
     EXPECT_FLOAT_EQ (typed ("KICK_DECAY", "0.3 s"), 0.3f);
     EXPECT_FLOAT_EQ (typed ("KICK_DECAY", "300ms"), 0.3f);

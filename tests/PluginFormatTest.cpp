@@ -1,7 +1,7 @@
 // Guards the shipped binaries: the built VST3 and LV2, loaded with JUCE's own
 // hosting classes as a DAW loads them, must show the name, buses, MIDI
-// capabilities and 42 parameters of the plug-in, render, and carry their
-// state from one instance into another.
+// capabilities and parameters of the plug-in, render, and carry their state
+// from one instance into another.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -107,32 +107,44 @@ TEST_P (PluginFormat, IsAnInstrumentNamedTamborixWithMidiInAndNoMidiOut)
     EXPECT_FALSE (instance->producesMidi());
 }
 
-TEST_P (PluginFormat, HasOneStereoOutputNamedOutputAndRefuses51)
+TEST_P (PluginFormat, HasTheMainOutputThenADrumBusEachAndRefuses51)
 {
     auto instance = instantiate (loaded);
     ASSERT_NE (instance, nullptr);
 
     EXPECT_EQ (instance->getBusCount (true), 0);
-    ASSERT_EQ (instance->getBusCount (false), 1);
-    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    ASSERT_EQ (instance->getBusCount (false), 5);
+    const char* names[] = { "Output", "Kick", "Snare", "Hi-Hat", "Wood Block" };
+    for (int bus = 0; bus < 5; ++bus)
+    {
+        EXPECT_EQ (instance->getBus (false, bus)->getName(), names[bus]);
+        EXPECT_EQ (instance->getChannelCountOfBus (false, bus), bus == 0 ? 2 : 0) << names[bus];
+    }
     EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
 
-    juce::AudioProcessor::BusesLayout mono, surround;
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    surround.outputBuses.add (juce::AudioChannelSet::create5point1());
+    auto surround = instance->getBusesLayout();
+    surround.getChannelSet (false, 0) = juce::AudioChannelSet::create5point1();
     EXPECT_FALSE (instance->checkBusesLayoutSupported (surround));
 
-    // An LV2 plug-in's ports are fixed in its bundle: JUCE describes the
-    // default (stereo) layout there, so only VST3 hosts can switch to mono.
-    if (isVst3())
+    // A host switches each drum's bus on or off, in any combination, and a
+    // VST3 host the main bus to mono too (an LV2 plug-in's ports are fixed
+    // in its bundle, where JUCE describes the main bus in stereo).
     {
-        EXPECT_TRUE (instance->checkBusesLayoutSupported (mono));
-        EXPECT_TRUE (instance->setBusesLayout (mono));
-        EXPECT_EQ (instance->getMainBusNumOutputChannels(), 1);
+        for (int combination = 0; combination < (isVst3() ? 32 : 16); ++combination)
+        {
+            auto layout = instance->getBusesLayout();
+            layout.getChannelSet (false, 0) = (combination & 16) != 0 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+            for (int bus = 1; bus <= 4; ++bus)
+                layout.getChannelSet (false, bus) = (combination & (1 << (bus - 1))) != 0 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+            SCOPED_TRACE (combination);
+            EXPECT_TRUE (instance->checkBusesLayoutSupported (layout));
+            EXPECT_TRUE (instance->setBusesLayout (layout));
+            EXPECT_EQ (instance->getBusesLayout(), layout);
+        }
     }
 }
 
-TEST_P (PluginFormat, ListsTheFortyTwoParametersWithNamesAndDefaults)
+TEST_P (PluginFormat, ListsEveryParameterWithItsNameAndDefault)
 {
     auto instance = instantiate (loaded);
     ASSERT_NE (instance, nullptr);
@@ -140,7 +152,7 @@ TEST_P (PluginFormat, ListsTheFortyTwoParametersWithNamesAndDefaults)
     // Besides ours, each format adds only its own bypass switch.
     const auto parameters = ownParameters (*instance);
     ASSERT_EQ (parameters.size(), std::size (expectedParameters));
-    EXPECT_EQ (instance->getParameters().size(), 43);
+    EXPECT_EQ ((size_t) instance->getParameters().size(), std::size (expectedParameters) + 1);
 
     // VST3 keeps the host order; an LV2 host gets the parameters as an
     // unordered set (the bundle's order is checked below), so match by name.

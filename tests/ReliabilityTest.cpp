@@ -158,8 +158,8 @@ TEST (Reliability, PreparingAgainAtAnyRateBlockSizeAndLayoutKeepsPlayingInTune)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (testing::Message() << step.rate << " Hz, blocks of " << step.block << ", " << step.channels << " channel(s)");
-        juce::AudioProcessor::BusesLayout layout;
-        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (step.channels));
+        auto layout = processor->getBusesLayout();
+        layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (step.channels);
         ASSERT_TRUE (processor->setBusesLayout (layout));
 
         // Prepared twice, the second time for real, with a busy stretch between.

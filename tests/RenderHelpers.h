@@ -40,8 +40,8 @@ namespace RenderHelpers
         FMSignal::unseedNewSignals();
         std::cout.rdbuf (previous);
 
-        juce::AudioProcessor::BusesLayout layout;
-        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numChannels));
+        auto layout = processor->getBusesLayout();
+        layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (numChannels);
         processor->setBusesLayout (layout);
         return processor;
     }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "Measure.h"
+#include "Midi.h"
 #include "ProgramRun.h"
+#include "RenderHelpers.h"
 #include "ScopedDataHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -168,6 +170,97 @@ TEST_F (RenderTool, SameSeedSameBytesAndNoSeedRandomNoise)
     EXPECT_NE (c, d);
 }
 
+// The sound is a contract with every saved session: these renders, seeded,
+// are pinned to the bytes the renderer wrote before the drums had pans and
+// outputs of their own, the state among them saved by that version.
+TEST_F (RenderTool, SeededRendersKeepTheirPinnedBytes)
+{
+    const auto oldState = juce::File (TAMBORIX_TEST_DATA_DIR).getChildFile ("before-pans.state").getFullPathName();
+    const struct
+    {
+        juce::StringArray arguments;
+        const char* sha256;
+    } cases[] = {
+        { { "--seed", "1" }, "86ba7ca36b92b20b11b89693d4cdf3533b63ad766ccc9b474a66bb73b0fb6e46" },
+        { { "--seed", "2", "--channels", "1", "--block", "17" }, "8214e4ca4189d323d656cfaa1716c8744b803b87675e4d802ef3b24cc6f2f11a" },
+        { { "--seed", "3", "--kit", "Dub Echoes", "--block", "4096" }, "2752cc89e39f6dc50406bc489cff8ebf0648a6956776feff9ffa69d8d887eb9b" },
+        { { "--seed", "4", "--kit", "Industrial", "--block", "1" }, "497cd306d63cd5b306e66d37f9385778301d3d3689399cdfc1eaaa2bfb8b549c" },
+        { { "--seed", "5", "--state", oldState }, "27d44c441f6ec2d8c52887f606ee07a31ff50295e0c2ee0aefe0139369139cf2" },
+        { { "--seed", "6", "--state", oldState, "--channels", "1", "--block", "333", "--rate", "96000" }, "10f342c28de5d70a4b9d19a79c3484199df7f0966541ddd45803ec64297f01af" },
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray ({ "-q", "--float", "--tail", "1", "-o", path ("pinned.wav") });
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        ASSERT_EQ (runTool (arguments).exitCode, 0);
+        EXPECT_EQ (ProgramRun::run ("sha256sum", { path ("pinned.wav") }).output.substring (0, 64), c.sha256);
+    }
+}
+
+// --stems: one render, five files of one length. mix.wav is exactly what -o
+// gives; each drum's file is that drum on its own output (its chain and pan,
+// none of the global effects), sample for sample, as a processor with the
+// same seed plays it there; --route takes a drum out of the mix.
+TEST_F (RenderTool, StemsAreTheMixAndEachDrumOnItsOwnOutput)
+{
+    const juce::StringArray common { "--seed", "7", "--float", "--tail", "0.5", "--block", "300", "-q",
+                                     "--set", "GLOBAL_SATURATION_LEVEL=0.6", "--set", "GLOBAL_DELAY_LEVEL=0.4", "--set", "HIHAT_PAN=0.5" };
+    auto with = [&] (juce::StringArray extra)
+    {
+        extra.addArray (common);
+        return extra;
+    };
+    ASSERT_EQ (runTool (with ({ "--stems", path ("stems") })).exitCode, 0);
+    ASSERT_EQ (runTool (with ({ "-o", path ("plain.wav") })).exitCode, 0);
+
+    const auto stems = folder.getChildFile ("stems");
+    EXPECT_EQ (stems.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 5);
+    juce::MemoryBlock mix, plain;
+    stems.getChildFile ("mix.wav").loadFileAsData (mix);
+    folder.getChildFile ("plain.wav").loadFileAsData (plain);
+    EXPECT_TRUE (mix.getSize() > 1000 && mix == plain) << "mix.wav is what -o writes";
+
+    const auto groove = Midi::demoGroove (48000.0);
+    std::vector<RenderHelpers::Event> events;
+    for (const auto& e : groove)
+        events.push_back ({ (int) e.sample, e.message });
+
+    const auto length = readWav (stems.getChildFile ("mix.wav")).channels[0].size();
+    const char* names[] = { "kick", "snare", "hihat", "wood" };
+    for (size_t drum = 0; drum < 4; ++drum)
+    {
+        SCOPED_TRACE (names[drum]);
+        const auto stem = readWav (stems.getChildFile (juce::String (names[drum]) + ".wav"));
+        ASSERT_EQ (stem.channels.size(), 2u);
+        EXPECT_EQ (stem.channels[0].size(), length);
+
+        auto processor = RenderHelpers::makeProcessor (7, 2);
+        RenderHelpers::setParameter (*processor, "GLOBAL_SATURATION_LEVEL", 0.6f);
+        RenderHelpers::setParameter (*processor, "GLOBAL_DELAY_LEVEL", 0.4f);
+        RenderHelpers::setParameter (*processor, "HIHAT_PAN", 0.5f);
+        auto layout = processor->getBusesLayout();
+        layout.getChannelSet (false, TamborixAudioProcessor::busOfDrum (drum)) = juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (processor->setBusesLayout (layout));
+        processor->getSetup().setOutput (drum, PlayerSetup::Output::own);
+        const auto alone = RenderHelpers::render (*processor, 48000.0, 300, (int) length, events);
+        EXPECT_EQ (stem.channels[0], alone[2]);
+        EXPECT_EQ (stem.channels[1], alone[3]);
+        EXPECT_GT (Measure::peak (stem.channels[0]), 0.01);
+    }
+
+    // The kick on its own output leaves the mix: mix.wav is then what -o
+    // gives with the kick silenced, and kick.wav is as before.
+    ASSERT_EQ (runTool (with ({ "--stems", path ("routed"), "--route", "kick=own" })).exitCode, 0);
+    ASSERT_EQ (runTool (with ({ "-o", path ("silent-kick.wav"), "--set", "KICK_LEVEL=0" })).exitCode, 0);
+    juce::MemoryBlock routedMix, silentKick;
+    folder.getChildFile ("routed/mix.wav").loadFileAsData (routedMix);
+    folder.getChildFile ("silent-kick.wav").loadFileAsData (silentKick);
+    EXPECT_TRUE (routedMix == silentKick);
+    EXPECT_FALSE (routedMix == mix);
+    EXPECT_EQ (readWav (folder.getChildFile ("routed/kick.wav")).channels, readWav (stems.getChildFile ("kick.wav")).channels);
+}
+
 TEST_F (RenderTool, MidiFileFollowsItsTempoMapToTheSample)
 {
     // Beat 1 at 120 bpm is 0.5 s; beat 2 comes one 60-bpm beat later, at
@@ -229,10 +322,12 @@ TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
     const auto run = runTool ({ "--list" });
     ASSERT_EQ (run.exitCode, 0);
     const auto lines = linesOf (run);
-    ASSERT_EQ (lines.size(), 42);
+    ASSERT_EQ (lines.size(), 46);
     EXPECT_TRUE (lines[0].startsWith ("KICK_DECAY"));
     EXPECT_TRUE (lines[0].contains ("0.01 to 1, default 0.25"));
     EXPECT_TRUE (lines[41].startsWith ("GLOBAL_SATURATION_LEVEL"));
+    EXPECT_TRUE (lines[45].startsWith ("WOOD_PAN"));
+    EXPECT_TRUE (lines[45].contains ("-1 to 1, default 0"));
 }
 
 TEST_F (RenderTool, BadInputFailsClearlyAndLeavesNoFile)

@@ -22,10 +22,13 @@ status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 echo "--- cpack"
+manifest_before=$(cat "$build/install_manifest.txt" 2>/dev/null || true)
 (cd "$build" && cpack -G "DEB;TGZ" -B "$scratch/packages" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; exit 1; }
 deb=$(ls "$scratch"/packages/*.deb)
 tgz=$(ls "$scratch"/packages/*.tar.gz)
 echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) kB; $(basename "$tgz"): $(du -k "$tgz" | cut -f1) kB"
+
+[ "$(cat "$build/install_manifest.txt" 2>/dev/null || true)" = "$manifest_before" ] || fail "packaging rewrote install_manifest.txt"
 
 echo "--- fields"
 for field in Package Version Section Maintainer Homepage Description Depends; do
@@ -49,7 +52,7 @@ echo "--- files"
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort >"$scratch/deb.files"
-DESTDIR="$scratch/installed" cmake --install "$build" --prefix /usr --strip >/dev/null
+DESTDIR="$scratch/installed" cmake --install "$build" --prefix /usr --strip --component Tamborix >/dev/null
 (cd "$scratch/installed" && find . ! -type d | sed 's|^\./||' | sort) >"$scratch/install.files"
 if ! diff -u "$scratch/install.files" "$scratch/deb.files"; then fail "the package and the install rules hold different files"; fi
 tar -tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort >"$scratch/tgz.files"

@@ -1,5 +1,6 @@
 #include "Drums/DrumVoice.h"
 
+#include "Util/MixParameters.h"
 #include "Util/QuietRun.h"
 
 DrumVoice::DrumVoice (int midiNote, double longestEchoGapSeconds)
@@ -21,6 +22,10 @@ void DrumVoice::prepareToPlay (double sampleRate, int samplesPerBlock, int numOu
     // The longest echo gap, and 50 ms more for the filters and dynamics to
     // let go of what they held.
     quietNeeded = static_cast<juce::int64> (std::ceil ((longestEchoGap + 0.05) * sampleRate));
+
+    for (auto& gain : panGains)
+        gain.reset (sampleRate, 0.02);
+    followPan (true);
     isPrepared = true;
 }
 
@@ -40,6 +45,7 @@ void DrumVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     {
         setUpParameters();
         resetStages();
+        followPan (true);
         awake = true;
     }
 
@@ -71,6 +77,7 @@ void DrumVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int sta
 
     jassert (isPrepared);
     setUpParameters();
+    followPan (false);
 
     const auto numChannels = juce::jmin (outputBuffer.getNumChannels(), renderBuffer.getNumChannels());
 
@@ -106,7 +113,7 @@ void DrumVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int sta
         }
 
         for (int channel = 0; channel < numChannels; ++channel)
-            outputBuffer.addFrom (channel, startSample + done, renderBuffer, channel, 0, keep);
+            addPanned (outputBuffer, channel, startSample + done, keep);
 
         if (fallsAsleep)
         {
@@ -117,6 +124,40 @@ void DrumVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int sta
         quietSamples = QuietRun::extend (quietSamples, block, QuietRun::below (silenceLevel));
         done += count;
     }
+}
+
+void DrumVoice::followPan (bool atOnce) noexcept
+{
+    const auto [left, right] = MixParameters::panGains (panValue != nullptr ? panValue->load (std::memory_order_relaxed) : 0.0f);
+    for (auto [gain, target] : { std::pair { &panGains[0], left }, std::pair { &panGains[1], right } })
+    {
+        if (atOnce)
+            gain->setCurrentAndTargetValue (target);
+        else
+            gain->setTargetValue (target);
+    }
+}
+
+void DrumVoice::addPanned (juce::AudioBuffer<float>& outputBuffer, int channel, int outputStart, int count) noexcept
+{
+    // A mono output, and a centred drum, take the chain's output as it is.
+    if (outputBuffer.getNumChannels() < 2 || channel > 1)
+    {
+        outputBuffer.addFrom (channel, outputStart, renderBuffer, channel, 0, count);
+        return;
+    }
+
+    auto& gain = panGains[(size_t) channel];
+    if (! gain.isSmoothing())
+    {
+        outputBuffer.addFrom (channel, outputStart, renderBuffer, channel, 0, count, gain.getTargetValue());
+        return;
+    }
+
+    auto* out = outputBuffer.getWritePointer (channel, outputStart);
+    const auto* in = renderBuffer.getReadPointer (channel);
+    for (int i = 0; i < count; ++i)
+        out[i] += in[i] * gain.getNextValue();
 }
 
 void DrumVoice::fallAsleep() noexcept

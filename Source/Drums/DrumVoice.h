@@ -53,6 +53,11 @@ public:
     // The signal this voice's hits go to (none until set).
     void setHitSignal (HitSignal* signal) noexcept { hitSignal = signal; }
 
+    // The drum's pan, -1 to 1 (none: centred), applied by the balance law of
+    // MixParameters as the chain's output is added into a stereo output; a
+    // mono output takes it as it is. A move glides over 20 ms.
+    void setPan (const std::atomic<float>* pan) noexcept { panValue = pan; }
+
     // Tests compare against a voice that never sleeps (on by default).
     void setSleepEnabled (bool shouldSleep) noexcept { sleepEnabled = shouldSleep; }
 
@@ -94,6 +99,14 @@ protected:
 private:
     void fallAsleep() noexcept;
 
+    // The stereo gains the pan asks for now; at once (waking, with nothing
+    // sounding) or with a glide.
+    void followPan (bool atOnce) noexcept;
+
+    // Adds count samples of a channel of the render buffer into the output,
+    // with that channel's pan gain.
+    void addPanned (juce::AudioBuffer<float>& outputBuffer, int channel, int outputStart, int count) noexcept;
+
     // Sleep decisions fall every gridSize samples after the note's start;
     // a host block is rendered whole, then looked at grid point by grid point.
     static constexpr juce::int64 gridSize = 1024;
@@ -109,4 +122,6 @@ private:
     juce::int64 quietNeeded = 0;  // before the voice may sleep
     juce::uint64 chainRuns = 0;
     HitSignal* hitSignal = nullptr;
+    const std::atomic<float>* panValue = nullptr;
+    std::array<juce::LinearSmoothedValue<float>, 2> panGains;
 };

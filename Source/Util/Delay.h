@@ -46,12 +46,30 @@ public:
             // block applies from its first sample.
             mixers[i].reset();
             mixers[i].pushDrySamples (context.getInputBlock());
-            delayLines[i].process (context);
+            runLine (delayLines[i], context.getOutputBlock());
             mixers[i].mixWetSamples (context.getOutputBlock());
         }
     }
 
 private:
+    // What DelayLine::process does in place, sample for sample, but for a
+    // block of fewer channels than the line was prepared for too (a drum
+    // ready for its own stereo bus that plays in a mono mix), which
+    // DelayLine::process refuses.
+    template <typename Line>
+    static void runLine (Line& line, const juce::dsp::AudioBlock<float>& block) noexcept
+    {
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            auto* samples = block.getChannelPointer (channel);
+            for (size_t n = 0; n < block.getNumSamples(); ++n)
+            {
+                line.pushSample ((int) channel, samples[n]);
+                samples[n] = line.popSample ((int) channel);
+            }
+        }
+    }
+
     std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, maxStages> delayLines;
     std::array<juce::dsp::DryWetMixer<float>, maxStages> mixers;
     int numStages = 1;

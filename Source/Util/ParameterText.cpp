@@ -55,6 +55,21 @@ namespace
             return {};
         return (float) ((name.getIntValue() + 1) * 12 + pitch);
     }
+
+    // "L 40", "R 100", "C" (or "L40", "r 5"), or a bare number from -100
+    // (left) to 100 (right).
+    std::optional<float> panFromText (const juce::String& text)
+    {
+        const auto trimmed = text.trim().toUpperCase();
+        if (trimmed == "C")
+            return 0.0f;
+        const auto hasSide = trimmed.startsWithChar ('L') || trimmed.startsWithChar ('R');
+        const auto side = trimmed.startsWithChar ('L') ? -1.0 : 1.0;
+        const auto n = leadingNumber (hasSide ? trimmed.substring (1) : trimmed);
+        if (! n || n->second.isNotEmpty() || (hasSide && n->first < 0.0))
+            return {};
+        return (float) (side * n->first / 100.0);
+    }
 } // namespace
 
 namespace ParameterText
@@ -75,6 +90,8 @@ namespace ParameterText
             return Unit::stages;
         if (id.endsWith ("_SHAPE"))
             return Unit::plain;
+        if (id.endsWith ("_PAN"))
+            return Unit::pan;
         return Unit::percent;
     }
 
@@ -102,6 +119,11 @@ namespace ParameterText
                 return "x" + number (value, decimalsFor (step));
             case Unit::stages:
                 return juce::String (juce::roundToInt (value)) + (juce::roundToInt (value) == 1 ? " stage" : " stages");
+            case Unit::pan:
+            {
+                const auto percent = juce::roundToInt (value * 100.0f);
+                return percent == 0 ? juce::String ("C") : juce::String (percent < 0 ? "L " : "R ") + juce::String (std::abs (percent));
+            }
             case Unit::plain:
             default:
                 return number (value, decimalsFor (step));
@@ -112,6 +134,8 @@ namespace ParameterText
     {
         if (unit == Unit::note)
             return noteFromText (text);
+        if (unit == Unit::pan)
+            return panFromText (text);
 
         auto trimmed = text.trim();
         if (unit == Unit::multiple && (trimmed.startsWithIgnoreCase ("x") || trimmed.startsWith (juce::CharPointer_UTF8 ("\xc3\x97"))))
@@ -145,6 +169,7 @@ namespace ParameterText
             case Unit::multiple:
             case Unit::plain:
             case Unit::note:
+            case Unit::pan:
             default:
                 return rest.isEmpty() ? std::optional<float> ((float) value) : std::nullopt;
         }

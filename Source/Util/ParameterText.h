@@ -18,7 +18,8 @@ namespace ParameterText
         percent,   // a 0..1 amount: "30 %"
         multiple,  // a gain or frequency ratio: "x2", "x5.0"
         stages,    // a whole count: "1 stage", "3 stages"
-        plain      // a bare number: an exponent, "2.0"
+        plain,     // a bare number: an exponent, "2.0"
+        pan        // -1 (left) to 1 (right): "L 40", "C", "R 100"
     };
 
     Unit unitOf (const juce::String& parameterId);

@@ -46,6 +46,11 @@ namespace Options
                "  --save-state FILE        save the state used for this render\n"
                "  --seed N                 seed the noise: the same seed gives the same file\n"
                "  --plot FILE.png          a picture of the render: waveform and spectrogram\n"
+               "  --stems DIR              instead of -o: the mix as DIR/mix.wav and each drum's own\n"
+               "                           output (its chain and pan, no global effects) as kick.wav,\n"
+               "                           snare.wav, hihat.wav and wood.wav, all of one length\n"
+               "  --route DRUM=own|mix     a drum (kick, snare, hihat, wood) on its own output, out of\n"
+               "                           the mix and the global effects, or in the mix; repeatable\n"
                "  --list                   list the parameters with their ranges and defaults\n"
                "  --list-kits              list the kits: name, a tab, description; menu order\n"
                "  --plot-kits FILE.png     a picture of every factory kit's four drums, side by side\n"
@@ -110,13 +115,15 @@ namespace Options
             // one was meant is anyone's guess.
             const auto longName = argument == "-o" ? juce::String ("--output") : argument == "-q" ? juce::String ("--quiet")
                                                                                                   : argument;
-            if (argument.startsWith ("-") && longName != "--set" && ! given.insert (longName).second)
+            if (argument.startsWith ("-") && longName != "--set" && longName != "--route" && ! given.insert (longName).second)
                 return argument + " is given more than once";
 
             juce::String error;
 
             if (argument == "-o" || argument == "--output")
                 error = fileFor (job.outputFile);
+            else if (argument == "--stems")
+                error = fileFor (job.stemsFolder);
             else if (argument == "--plot")
                 error = fileFor (job.plotFile);
             else if (argument == "--state")
@@ -192,6 +199,17 @@ namespace Options
                         return "--set " + id + " is given more than once";
                 job.settings.push_back ({ id, *parsed });
             }
+            else if (argument == "--route")
+            {
+                const auto text = value();
+                const auto drum = text ? PlayerSetup::drumIndex (text->upToFirstOccurrenceOf ("=", false, false).trim()) : -1;
+                const auto where = text ? text->fromFirstOccurrenceOf ("=", false, false).trim() : juce::String();
+                if (! text || drum < 0 || (where != "own" && where != "mix"))
+                    return "--route takes DRUM=own or DRUM=mix, DRUM one of kick, snare, hihat, wood";
+                if (job.routes[(size_t) drum])
+                    return "--route " + juce::String (PlayerSetup::drumNames[drum]) + " is given more than once";
+                job.routes[(size_t) drum] = where == "own" ? PlayerSetup::Output::own : PlayerSetup::Output::mix;
+            }
             else if (argument.startsWith ("-"))
                 return "unknown option " + argument + " (see --help)";
             else if (! haveMidi)
@@ -208,6 +226,10 @@ namespace Options
 
         if (job.packFolder != juce::File() && haveMidi)
             return "--export-pack renders each drum alone: it takes no MIDI file";
+        if (job.stemsFolder != juce::File() && given.count ("--output") > 0)
+            return "--stems writes the mix as mix.wav in its folder: give it or -o, not both";
+        if (job.stemsFolder != juce::File() && (job.packFolder != juce::File() || job.benchmark))
+            return "--stems goes with a render, not with --export-pack or --benchmark";
         if (job.packFolder == juce::File() && (job.forcePack || job.layers != 4))
             return "--layers and --force go with --export-pack";
 

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 
+#include <array>
 #include <optional>
 
 // Limits the renderer accepts.
@@ -21,6 +22,7 @@ struct RenderJob
 {
     juce::File midiFile; // none: the built-in demo groove
     juce::File outputFile { juce::File::getCurrentWorkingDirectory().getChildFile ("tamborix.wav") };
+    juce::File stemsFolder;  // none: no stems; else mix.wav and a file per drum there, instead of -o
     juce::File plotFile;     // none: no picture
     juce::File kitsPlotFile; // none: no picture of the kits
     juce::File packFolder;   // none: no sample pack
@@ -35,8 +37,9 @@ struct RenderJob
     std::optional<double> tailSeconds;                               // none: until every voice and the global chain sleep, at most maxAutoTailSeconds
     double maxLengthSeconds = RenderLimits::defaultMaxLengthSeconds; // longest render accepted
     std::optional<juce::int64> seed;
-    juce::String kitName;                                 // none: no kit
-    std::vector<std::pair<juce::String, float>> settings; // --set ID=VALUE, in order, after the kit
+    juce::String kitName;                                     // none: no kit
+    std::vector<std::pair<juce::String, float>> settings;     // --set ID=VALUE, in order, after the kit
+    std::array<std::optional<PlayerSetup::Output>, 4> routes; // --route DRUM=own|mix, kick to wood block; none: as the state says
     bool listParameters = false;
     bool listKits = false;
     bool benchmark = false;

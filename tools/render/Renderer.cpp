@@ -75,14 +75,27 @@ namespace Renderer
             FMSignal::unseedNewSignals();
         }
 
-        juce::AudioProcessor::BusesLayout layout;
-        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (job.channels));
-        if (! processor->setBusesLayout (layout))
-            return juce::String ("unsupported channel count: ") + juce::String (job.channels);
-
         if (job.stateToLoad != juce::File())
             if (auto error = applyState (*processor, job.stateToLoad); error.isNotEmpty())
                 return error;
+
+        // The drums' own buses are on when a drum plays there (the state or
+        // --route says so) or for stems; otherwise the layout is the plain
+        // one a host without them has.
+        auto anyOwnOutput = job.stemsFolder != juce::File();
+        for (size_t drum = 0; drum < job.routes.size(); ++drum)
+        {
+            if (job.routes[drum])
+                processor->getSetup().setOutput (drum, *job.routes[drum]);
+            anyOwnOutput = anyOwnOutput || processor->getSetup().getOutput (drum) == PlayerSetup::Output::own;
+        }
+        auto layout = processor->getBusesLayout();
+        layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (job.channels);
+        for (size_t drum = 0; drum < job.routes.size(); ++drum)
+            layout.getChannelSet (false, TamborixAudioProcessor::busOfDrum (drum)) = anyOwnOutput ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+        if (! processor->setBusesLayout (layout))
+            return juce::String ("unsupported channel count: ") + juce::String (job.channels);
+        processor->setDrumsCopiedToOwnBuses (job.stemsFolder != juce::File());
 
         if (job.kitName.isNotEmpty())
         {
@@ -146,7 +159,8 @@ namespace Renderer
 
     juce::int64 renderBlocks (TamborixAudioProcessor& processor, const std::vector<TimedEvent>& events, const RenderJob& job,
                               const std::function<bool (const juce::AudioBuffer<float>&)>& take,
-                              const std::function<void (double)>& progress)
+                              const std::function<void (double)>& progress,
+                              const std::function<bool (const DrumBlocks&)>& takeDrums)
     {
         const auto lastEvent = events.empty() ? juce::int64 (0) : events.back().sample;
         const auto length = longestLength (events, job);
@@ -154,7 +168,9 @@ namespace Renderer
         processor.setRateAndBufferSizeDetails (job.sampleRate, job.blockSize);
         processor.prepareToPlay (job.sampleRate, job.blockSize);
 
-        juce::AudioBuffer<float> block (job.channels, job.blockSize);
+        // Every bus's channels: the main bus first, then each drum's.
+        const auto totalChannels = processor.getTotalNumOutputChannels();
+        juce::AudioBuffer<float> block (totalChannels, job.blockSize);
         juce::MidiBuffer midi;
         size_t next = 0;
         juce::int64 done = 0;
@@ -162,15 +178,30 @@ namespace Renderer
         while (done < length)
         {
             const auto count = static_cast<int> (std::min<juce::int64> (job.blockSize, length - done));
-            block.setSize (job.channels, count, false, false, true);
+            block.setSize (totalChannels, count, false, false, true);
             midi.clear();
 
             for (; next < events.size() && events[next].sample < done + count; ++next)
                 midi.addEvent (events[next].message, static_cast<int> (std::max<juce::int64> (0, events[next].sample - done)));
 
             processor.processBlock (block, midi);
-            if (! take (block))
+            const juce::AudioBuffer<float> main (block.getArrayOfWritePointers(), job.channels, count);
+            if (! take (main))
                 return -1;
+            if (takeDrums)
+            {
+                // The first job.channels channels of each drum's bus.
+                DrumBlocks drums;
+                for (size_t drum = 0; drum < drums.size(); ++drum)
+                {
+                    const auto bus = TamborixAudioProcessor::busOfDrum (drum);
+                    const auto on = processor.getBus (false, bus) != nullptr && processor.getBus (false, bus)->isEnabled();
+                    const auto first = on ? processor.getChannelIndexInProcessBlockBuffer (false, bus, 0) : 0;
+                    drums[drum].setDataToReferTo (block.getArrayOfWritePointers() + first, on ? job.channels : 0, count);
+                }
+                if (! takeDrums (drums))
+                    return -1;
+            }
             done += count;
 
             if (! job.tailSeconds && done > lastEvent && ! processor.getActivity().anythingAwake())

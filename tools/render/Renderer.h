@@ -36,9 +36,14 @@ namespace Renderer
     // fallen asleep, or at the longest automatic tail. progress (0..1) is
     // called now and then when given. Returns the samples rendered, or -1
     // when take stopped it.
+    // With takeDrums (a processor whose drums' buses are on, as makeProcessor
+    // makes it for stems), each block of the drums' own buses follows, with
+    // the job's channels.
+    using DrumBlocks = std::array<juce::AudioBuffer<float>, 4>;
     juce::int64 renderBlocks (TamborixAudioProcessor& processor, const std::vector<TimedEvent>& events, const RenderJob& job,
                               const std::function<bool (const juce::AudioBuffer<float>&)>& take,
-                              const std::function<void (double)>& progress = {});
+                              const std::function<void (double)>& progress = {},
+                              const std::function<bool (const DrumBlocks&)>& takeDrums = {});
 
     // The same, into one buffer in memory: for short renders.
     juce::AudioBuffer<float> render (TamborixAudioProcessor& processor, const std::vector<TimedEvent>& events,

@@ -39,6 +39,27 @@ namespace
         bool enabled;
     };
 
+    // A folder this run made: removed again, with nothing in it, unless the
+    // run keeps it.
+    class MadeFolder
+    {
+    public:
+        explicit MadeFolder (const juce::File& made)
+            : folder (made)
+        {
+        }
+        ~MadeFolder()
+        {
+            if (! kept && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                folder.deleteFile();
+        }
+        void keep() { kept = true; }
+
+    private:
+        juce::File folder;
+        bool kept = false;
+    };
+
     // The inputs a run reads: the MIDI file and the state.
     std::vector<OutputFiles::Named> inputsOf (const RenderJob& job)
     {
@@ -167,7 +188,32 @@ namespace
 
         // Every file the render will write goes to a folder that can take
         // it, replaces no input and no other output, or nothing is rendered.
-        std::vector<OutputFiles::Named> outputs { { "the WAV file (-o)", job.outputFile } };
+        // Stems go into their folder, made if it is not there yet (its
+        // parent must be); a run that fails removes it again.
+        std::unique_ptr<MadeFolder> stemsFolder;
+        if (job.stemsFolder != juce::File())
+        {
+            if (! job.stemsFolder.isDirectory())
+            {
+                if (job.stemsFolder.exists())
+                    return fail ("cannot write the stems into " + job.stemsFolder.getFullPathName() + ": it is a file, not a folder");
+                if (! job.stemsFolder.getParentDirectory().isDirectory())
+                    return fail ("cannot write the stems into " + job.stemsFolder.getFullPathName() + ": its folder " + job.stemsFolder.getParentDirectory().getFullPathName() + " does not exist");
+                if (! job.stemsFolder.createDirectory())
+                    return fail ("cannot make the folder " + job.stemsFolder.getFullPathName());
+                stemsFolder = std::make_unique<MadeFolder> (job.stemsFolder);
+            }
+        }
+
+        std::vector<OutputFiles::Named> outputs;
+        if (job.stemsFolder == juce::File())
+            outputs.push_back ({ "the WAV file (-o)", job.outputFile });
+        else
+        {
+            outputs.push_back ({ "the mix (--stems)", job.stemsFolder.getChildFile ("mix.wav") });
+            for (const auto* drum : PlayerSetup::drumNames)
+                outputs.push_back ({ "the stem (--stems)", job.stemsFolder.getChildFile (juce::String (drum) + ".wav") });
+        }
         if (job.plotFile != juce::File())
             outputs.push_back ({ "the picture (--plot)", job.plotFile });
         if (job.stateToSave != juce::File())
@@ -199,10 +245,16 @@ namespace
 
         // The WAV is written as the render goes; only a picture needs the
         // whole render in memory (and its length is limited above).
+        // The mix, then each drum's stem when there are stems.
         OutputFiles files;
-        Renderer::WavStream wav (files.temporaryFor (job.outputFile), job);
-        if (wav.error().isNotEmpty())
-            return fail (wav.error());
+        std::vector<std::unique_ptr<Renderer::WavStream>> wavs;
+        for (size_t i = 0; i < (job.stemsFolder == juce::File() ? 1 : outputs.size()); ++i)
+        {
+            wavs.push_back (std::make_unique<Renderer::WavStream> (files.temporaryFor (outputs[i].file), job));
+            if (wavs.back()->error().isNotEmpty())
+                return fail (wavs.back()->error());
+        }
+        auto& wav = *wavs.front();
 
         std::vector<std::vector<float>> kept ((size_t) (job.plotFile != juce::File() ? job.channels : 0));
         bool finite = true;
@@ -223,12 +275,20 @@ namespace
             [&] (double f)
             {
                 progress (f);
-            });
+            },
+            job.stemsFolder == juce::File() ? std::function<bool (const Renderer::DrumBlocks&)>() : [&] (const Renderer::DrumBlocks& drums)
+                {
+                    for (size_t drum = 0; drum < drums.size(); ++drum)
+                        if (! wavs[drum + 1]->write (drums[drum]))
+                            return false;
+                    return true;
+                });
 
         if (! finite)
             return fail ("the render produced a sample that is not a finite number");
-        if (auto error = wav.finish(); rendered < 0 || error.isNotEmpty())
-            return fail (error);
+        for (auto& stream : wavs)
+            if (auto error = stream->finish(); rendered < 0 || error.isNotEmpty())
+                return fail (error);
 
         if (job.plotFile != juce::File())
         {
@@ -246,6 +306,8 @@ namespace
 
         if (auto error = files.commit(); error.isNotEmpty())
             return fail (error);
+        if (stemsFolder != nullptr)
+            stemsFolder->keep();
 
         for (const auto& output : outputs)
             std::cout << output.file.getFullPathName() << "\n";

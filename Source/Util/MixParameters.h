@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "Util/ParameterHelpers.h"
+
+#include <utility>
+
+// Each drum's place in the stereo field, applied at the end of its own chain
+// (after its room, before the mix or its own output): four parameters that
+// come after every drum's and the global effects' own.
+class MixParameters
+{
+public:
+    explicit MixParameters (juce::AudioProcessorValueTreeState& parameterTree);
+
+    static ParameterHelpers::ParameterList getParameters();
+
+    // The pan of a drum (kick, snare, hi-hat, wood block: 0 to 3), -1 (left)
+    // to 1 (right); its atomic value, which the voice reads while it renders.
+    const std::atomic<float>* getPan (size_t drum) const;
+
+    // The balance law: the centre leaves both channels at unity, and moving
+    // to one side turns the other down in a straight line, to silence at the
+    // edge. Left and right gains.
+    static std::pair<float, float> panGains (float pan) noexcept
+    {
+        const auto p = juce::jlimit (-1.0f, 1.0f, pan);
+        return { p > 0.0f ? 1.0f - p : 1.0f, p < 0.0f ? 1.0f + p : 1.0f };
+    }
+
+private:
+    std::array<const std::atomic<float>*, 4> pans {};
+};
