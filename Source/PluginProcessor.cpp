@@ -144,6 +144,21 @@ juce::AudioBuffer<float> TamborixAudioProcessor::busChannels (juce::AudioBuffer<
     return { buffer.getArrayOfWritePointers() + (count > 0 ? first : 0), count, buffer.getNumSamples() };
 }
 
+void TamborixAudioProcessor::setOutputConnected (int channel, bool connected) noexcept
+{
+    if (juce::isPositiveAndBelow (channel, (int) outputConnected.size()))
+        outputConnected[(size_t) channel] = connected;
+}
+
+bool TamborixAudioProcessor::busConnected (int bus) const noexcept
+{
+    const auto first = getChannelIndexInProcessBlockBuffer (false, bus, 0);
+    for (int channel = first; channel < first + getChannelCountOfBus (false, bus); ++channel)
+        if (! juce::isPositiveAndBelow (channel, (int) outputConnected.size()) || outputConnected[(size_t) channel])
+            return true;
+    return false;
+}
+
 void TamborixAudioProcessor::renderSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     auto mix = busChannels (buffer, 0);
@@ -165,7 +180,7 @@ void TamborixAudioProcessor::renderSlice (juce::AudioBuffer<float>& buffer, juce
     for (size_t drum = 0; drum < synths.size(); ++drum)
     {
         auto own = busChannels (buffer, busOfDrum (drum));
-        const auto ownOutput = own.getNumChannels() > 0 && setup.getOutput (drum) == PlayerSetup::Output::own;
+        const auto ownOutput = own.getNumChannels() > 0 && setup.getOutput (drum) == PlayerSetup::Output::own && busConnected (busOfDrum (drum));
 
         if (drumsCopiedToOwnBuses && own.getNumChannels() > 0)
         {

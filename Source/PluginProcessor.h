@@ -10,6 +10,7 @@
 #include "State/PlayerSetup.h"
 #include "Util/GlobalEffects.h"
 #include "Util/MixParameters.h"
+#include "Util/OutputConnections.h"
 
 // The one sound of every drum synthesiser: it applies to every note and every
 // channel, so each synthesiser hands every note to its only voice, and the
@@ -43,7 +44,7 @@ public:
 // stereo bus per drum ("Kick", "Snare", "Hi-Hat", "Wood Block"). A drum whose
 // setup says "own output" and whose bus the host has enabled plays there,
 // panned, without the global effects, which act on the mix alone.
-class TamborixAudioProcessor : public juce::AudioProcessor
+class TamborixAudioProcessor : public juce::AudioProcessor, public OutputConnections
 {
 public:
     TamborixAudioProcessor();
@@ -74,6 +75,12 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Which output channels the host connected (LV2 hosts may leave a
+    // drum's bus unconnected; every channel counts as connected until a host
+    // says otherwise). A drum set to its own output plays in the mix while
+    // no channel of its bus is connected. Audio thread, before a block.
+    void setOutputConnected (int channel, bool connected) noexcept override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParams();
     juce::AudioProcessorValueTreeState& getApvts() { return apvts; }
@@ -148,6 +155,9 @@ private:
     // bus is off; refers to the buffer's own channels (no allocation).
     juce::AudioBuffer<float> busChannels (juce::AudioBuffer<float>& buffer, int bus) const noexcept;
 
+    // True unless the host said that no channel of the bus is connected.
+    bool busConnected (int bus) const noexcept;
+
     // The one voice of each synthesiser, kick to wood block.
     std::array<DrumVoice*, 4> voices {};
 
@@ -165,6 +175,7 @@ private:
     MixParameters mixParameters;
     PlayerSetup setup;
     bool drumsCopiedToOwnBuses = false;
+    std::array<bool, 10> outputConnected { true, true, true, true, true, true, true, true, true, true };
 
     // What the last prepareToPlay set up (audio thread). Until then
     // processBlock outputs silence; a larger block, or more channels, than

@@ -157,10 +157,19 @@ TEST (Mix, ADrumOnItsOwnBusLeavesTheMixAndItsGlobalEffects)
         for (size_t i = 0; i < routed[3].size(); ++i)
             ASSERT_NEAR (routed[3][i], centred[3][i] * 0.5f, 1.0e-30f) << "sample " << i;
 
-        // Its bus off: the drum is in the mix again, as if it were set to it.
+        // Its bus off, or on but with neither channel connected (as an LV2
+        // host may leave it): the drum is in the mix again, as if it were
+        // set to it.
         const auto busOff = renderWith (allDrums, 2, setUp (true, false));
         const auto inMix = renderWith (allDrums, 2, setUp (false, false));
         EXPECT_EQ (busOff.channels, inMix.channels);
+        const auto unconnected = renderWith (allDrums, 2, [&] (TamborixAudioProcessor& p)
+                                             {
+                                                 setUp (true, true) (p);
+                                                 p.setOutputConnected (2, false);
+                                                 p.setOutputConnected (3, false);
+                                             });
+        EXPECT_EQ (channelsOf (unconnected, 0, 2), inMix.channels);
     }
 }
 

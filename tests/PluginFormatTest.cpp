@@ -175,6 +175,32 @@ TEST_P (PluginFormat, ListsEveryParameterWithItsNameAndDefault)
     }
 }
 
+// LV2 lets a plug-in gain ports under its URI only as optional ports, with
+// an even minor version: the drums' buses are optional, the main one not.
+TEST (Lv2Bundle, NewPortsAreOptionalUnderAnEvenMinorVersion)
+{
+    const auto ttl = juce::File (lv2Path).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto minor = ttl.fromFirstOccurrenceOf ("lv2:minorVersion", false, false).trim().getIntValue();
+    EXPECT_GE (minor, 2);
+    EXPECT_EQ (minor % 2, 0);
+
+    juce::StringArray ports;
+    ports.addTokens (ttl.fromFirstOccurrenceOf ("lv2:port", false, false), "[", "");
+    int audioOutputs = 0, optional = 0;
+    for (const auto& port : ports)
+    {
+        if (! port.contains ("lv2:AudioPort"))
+            continue;
+        ++audioOutputs;
+        const auto isOptional = port.contains ("lv2:connectionOptional");
+        optional += isOptional ? 1 : 0;
+        const auto index = port.fromFirstOccurrenceOf ("lv2:index", false, false).trim().getIntValue();
+        EXPECT_EQ (isOptional, index >= 2) << port;
+    }
+    EXPECT_EQ (audioOutputs, 10);
+    EXPECT_EQ (optional, 8);
+}
+
 TEST (Lv2Bundle, DescribesTheParametersInHostOrder)
 {
     const auto ttl = juce::File (lv2Path).getChildFile ("dsp.ttl").loadFileAsString();
@@ -255,6 +281,138 @@ TEST_P (PluginFormat, StateSavedByOneInstanceRestoresInAnother)
     EXPECT_NEAR (findByName (*target, "Kick Level")->getValue(), 0.2f, 0.01f);
     EXPECT_NEAR (findByName (*target, "Global Saturation")->getValue(), 0.7f, 0.01f);
     EXPECT_NEAR (findByName (*target, "Global Delay")->getValue(), 0.0f, 1.0e-6f);
+}
+
+namespace
+{
+    // Edits the plug-in's own state inside a hosted instance's state, and
+    // hands that back to the instance, as a saved session would: JUCE's VST3
+    // host keeps the plug-in's block in base64 under "IComponent" in its
+    // XML; its LV2 host's Turtle holds the base64 string JUCE's LV2 wrapper
+    // saves. (Where a drum plays is no parameter: a host sets it through
+    // the state.) False when the block is not found.
+    bool editOwnState (juce::AudioPluginInstance& instance, bool vst3, const std::function<void (juce::XmlElement&)>& edit)
+    {
+        auto editBase64 = [&] (const juce::String& base64) -> juce::String
+        {
+            juce::MemoryBlock own;
+            if (! own.fromBase64Encoding (base64))
+                return {};
+            auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize());
+            if (xml == nullptr)
+                return {};
+            edit (*xml);
+            juce::MemoryBlock edited;
+            juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+            return edited.toBase64Encoding();
+        };
+
+        juce::MemoryBlock hostState;
+        instance.getStateInformation (hostState);
+        if (vst3)
+        {
+            auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+            auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+            const auto edited = component != nullptr ? editBase64 (component->getAllSubText().trim()) : juce::String();
+            if (edited.isEmpty())
+                return false;
+            component->deleteAllTextElements();
+            component->addTextElement (edited);
+            juce::AudioProcessor::copyXmlToBinary (*xml, hostState);
+        }
+        else
+        {
+            const auto turtle = hostState.toString();
+            const auto key = turtle.indexOf ("StateString");
+            const auto open = turtle.indexOfChar (key, '"');
+            const auto close = turtle.indexOfChar (open + 1, '"');
+            if (key < 0 || open < 0 || close < 0)
+                return false;
+            const auto edited = editBase64 (turtle.substring (open + 1, close));
+            if (edited.isEmpty())
+                return false;
+            const auto replaced = turtle.substring (0, open + 1) + edited + turtle.substring (close);
+            hostState.replaceAll (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() + 1);
+        }
+        instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+        return true;
+    }
+
+    void setParam (juce::XmlElement& state, const char* id, float value)
+    {
+        if (auto* param = state.getChildByAttribute ("id", id))
+            param->setAttribute ("value", value);
+    }
+} // namespace
+
+// A saved session that puts the kick on its own output, hard left, under
+// heavy global effects: with the kick's bus on, the kick plays there alone
+// (nothing on its right channel, where a centred snare would show) and the
+// mix holds no kick; with the bus off, the kick plays in the mix.
+TEST_P (PluginFormat, ADrumOnItsOwnOutputPlaysOnItsBusOrElseInTheMix)
+{
+    for (const auto busOn : { true, false })
+    {
+        SCOPED_TRACE (busOn ? "the kick's bus on" : "the kick's bus off");
+        auto instance = instantiate (loaded);
+        ASSERT_NE (instance, nullptr);
+        auto layout = instance->getBusesLayout();
+        layout.getChannelSet (false, 1) = busOn ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+        ASSERT_TRUE (instance->setBusesLayout (layout));
+
+        ASSERT_TRUE (editOwnState (*instance, isVst3(), [] (juce::XmlElement& state)
+                                   {
+                                       state.setAttribute ("kickOutput", "own");
+                                       setParam (state, "KICK_PAN", -1.0f);
+                                       setParam (state, "GLOBAL_SATURATION_LEVEL", 0.8f);
+                                       setParam (state, "GLOBAL_CUTOFF", 3000.0f);
+                                   }));
+
+        instance->prepareToPlay (48000.0, 512);
+        const auto channels = instance->getTotalNumOutputChannels();
+        ASSERT_EQ (channels, busOn ? 4 : 2);
+        juce::AudioBuffer<float> buffer (channels, 512);
+        juce::MidiBuffer midi;
+        constexpr int snareBlock = 60, blocks = 100;
+        std::vector<float> mainBefore, mainAfter, kickLeft, kickRight;
+        for (int block = 0; block < blocks; ++block)
+        {
+            midi.clear();
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+            if (block == snareBlock)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 38, 1.0f), 0);
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            auto peakOf = [&] (int channel)
+            {
+                return buffer.getMagnitude (channel, 0, buffer.getNumSamples());
+            };
+            (block < snareBlock ? mainBefore : mainAfter).push_back (std::max (peakOf (0), peakOf (1)));
+            if (busOn)
+            {
+                kickLeft.push_back (peakOf (2));
+                kickRight.push_back (peakOf (3));
+            }
+        }
+
+        const auto maxOf = [] (const std::vector<float>& v)
+        {
+            return v.empty() ? 0.0f : *std::max_element (v.begin(), v.end());
+        };
+        EXPECT_GT (maxOf (mainAfter), 0.01f) << "the snare plays in the mix";
+        if (busOn)
+        {
+            EXPECT_EQ (maxOf (mainBefore), 0.0f) << "the kick is out of the mix";
+            EXPECT_GT (maxOf (kickLeft), 0.01f) << "the kick plays on its bus";
+            EXPECT_EQ (maxOf (kickRight), 0.0f) << "the kick's bus holds the kick alone, hard left";
+        }
+        else
+        {
+            EXPECT_GT (maxOf (mainBefore), 0.01f) << "the kick plays in the mix";
+        }
+        instance->releaseResources();
+    }
 }
 
 // A plug-in that allocates while it processes can stall a host's audio
