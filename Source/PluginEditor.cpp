@@ -2,7 +2,7 @@
 
 namespace
 {
-    constexpr int layoutWidth = 1000, stripHeight = 100;
+    constexpr int layoutWidth = 1000, stripHeight = 100, stripCount = 6;
     constexpr int lightsPerSecond = 30;
 } // namespace
 
@@ -14,6 +14,7 @@ TamborixAudioProcessorEditor::TamborixAudioProcessorEditor (TamborixAudioProcess
     , hiHatComponent (p, p.getApvts())
     , woodComponent (p, p.getApvts())
     , globalEffectsComponent (p, p.getApvts())
+    , mixComponent (p, p.getApvts())
 {
     // Read before the limits are set: setting them resizes the window.
     const auto width = p.getEditorWidth();
@@ -23,12 +24,13 @@ TamborixAudioProcessorEditor::TamborixAudioProcessorEditor (TamborixAudioProcess
     addAndMakeVisible (hiHatComponent);
     addAndMakeVisible (woodComponent);
     addAndMakeVisible (globalEffectsComponent);
+    addAndMakeVisible (mixComponent);
 
     setResizable (true, true);
-    setResizeLimits (TamborixAudioProcessor::smallestEditorWidth, TamborixAudioProcessor::smallestEditorWidth / 2,
-                     TamborixAudioProcessor::largestEditorWidth, TamborixAudioProcessor::largestEditorWidth / 2);
-    getConstrainer()->setFixedAspectRatio (2.0);
-    setSize (width, width / 2);
+    setResizeLimits (TamborixAudioProcessor::smallestEditorWidth, heightForWidth (TamborixAudioProcessor::smallestEditorWidth),
+                     TamborixAudioProcessor::largestEditorWidth, heightForWidth (TamborixAudioProcessor::largestEditorWidth));
+    getConstrainer()->setFixedAspectRatio ((double) layoutWidth / (double) (stripCount * stripHeight));
+    setSize (width, heightForWidth (width));
 
     startTimerHz (lightsPerSecond);
 }
@@ -46,7 +48,7 @@ void TamborixAudioProcessorEditor::resized()
 {
     const auto scale = (float) getWidth() / (float) layoutWidth;
     int y = 0;
-    for (auto* strip : std::initializer_list<juce::Component*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent, &globalEffectsComponent })
+    for (auto* strip : std::initializer_list<juce::Component*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent, &globalEffectsComponent, &mixComponent })
     {
         strip->setBounds (0, y, layoutWidth, stripHeight);
         strip->setTransform (juce::AffineTransform::scale (scale));
@@ -60,6 +62,7 @@ void TamborixAudioProcessorEditor::refreshLights()
 {
     for (auto* strip : std::initializer_list<KnobStrip*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent })
         strip->getHitLight()->refresh();
+    mixComponent.refresh();
 }
 
 void TamborixAudioProcessorEditor::timerCallback() { refreshLights(); }

@@ -126,7 +126,7 @@ public:
     // Each drum's hits, kick to wood block, for the editor's lights.
     const DrumVoice::HitSignal& getHitSignal (size_t drum) const { return hitSignals[drum]; }
 
-    // The editor's width, 750 to 2000 (its height is half of it), kept in
+    // The editor's width, 750 to 2000 (its height is 3/5 of it), kept in
     // the state as a property of its root that is no parameter; a state
     // without one opens at 1000. Message thread.
     static constexpr int defaultEditorWidth = 1000, smallestEditorWidth = 750, largestEditorWidth = 2000;

@@ -17,7 +17,7 @@ cmake --build "$build_dir" --target Tamborix_Standalone --parallel "$(nproc)"
 app="$(find "$build_dir/Tamborix_artefacts" -path '*Standalone/Tamborix' -type f | head -n 1)"
 
 display=":$((90 + RANDOM % 9))"
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp &
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
 xvfb=$!
 home="$(mktemp -d)" # a fresh settings folder for the app
 cleanup() { kill "$app_pid" "$xvfb" 2>/dev/null || true; rm -rf "$home"; }
@@ -35,7 +35,7 @@ sleep 2
 # The kick's trigger button sits at x 850, y 40 of the editor, below the
 # standalone window's options bar.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-editor_top=$((HEIGHT - 500))
+editor_top=$((HEIGHT - 600))
 xdotool mousemove --window "$window" 880 $((editor_top + 60)) mousedown 1
 sleep 0.5
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$output"

@@ -1,5 +1,5 @@
-// Guards the editor a user sees: five strips with their headings and knobs in
-// place, every knob bound to the parameter its label names (both ways), the
+// Guards the editor a user sees: six strips with their headings and knobs in
+// place (the mix strip's pans and output choices among them), every knob bound to the parameter its label names (both ways), the
 // trigger buttons playing their drum once on the press, an editor that can
 // open and close without touching the parameters or the sound, and the kit
 // selector: choosing, marking a changed sound, saving without overwriting.
@@ -152,12 +152,29 @@ namespace
     }
 } // namespace
 
-TEST (Editor, FiveStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
+TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
 {
     auto processor = makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     ASSERT_NE (dynamic_cast<TamborixAudioProcessorEditor*> (editor.get()), nullptr);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 500));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 600));
+
+    // The mix strip under the others: a pan knob and an output choice per
+    // drum, a quarter of the width each.
+    auto* mix = stripNamed (*editor, "Mix");
+    ASSERT_NE (mix, nullptr);
+    EXPECT_EQ (mix->getBounds(), juce::Rectangle<int> (0, 500, 1000, 100));
+    const auto pans = knobsOf (*mix);
+    const auto choices = findAll<juce::ComboBox> (*mix);
+    ASSERT_EQ (pans.size(), 4u);
+    ASSERT_EQ (choices.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (boundsIn (*editor, *pans[i]), juce::Rectangle<int> (250 * (int) i, 525, 75, 75));
+        EXPECT_EQ (labelOf (*pans[i]).getText(), "Pan");
+        EXPECT_EQ (choices[i]->getText(), "Mix");
+        EXPECT_TRUE (juce::Rectangle<int> (250 * (int) i + 75, 525, 175, 75).contains (boundsIn (*editor, *choices[i])));
+    }
     EXPECT_TRUE (editor->isResizable());
 
     for (const auto& s : strips)
@@ -243,7 +260,23 @@ TEST (Editor, EveryParameterHasOneKnobBoundToItBothWays)
             EXPECT_TRUE (bound.insert (expected.parameterId).second) << "two knobs for one parameter";
         }
     }
-    EXPECT_EQ (bound.size(), 42u);
+
+    // The mix strip's pans, kick to wood block.
+    const char* pans[] = { "KICK_PAN", "SNARE_PAN", "HIHAT_PAN", "WOOD_PAN" };
+    const auto panKnobs = knobsOf (*stripNamed (*editor, "Mix"));
+    ASSERT_EQ (panKnobs.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE (pans[i]);
+        auto& slider = sliderOf (*panKnobs[i]);
+        slider.setValue (-1.0, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (tree.getRawParameterValue (pans[i])->load(), -1.0f);
+        tree.getParameter (pans[i])->setValueNotifyingHost (0.75f);
+        EXPECT_FLOAT_EQ ((float) slider.getValue(), 0.5f);
+        tree.getParameter (pans[i])->setValueNotifyingHost (0.5f);
+        EXPECT_TRUE (bound.insert (pans[i]).second) << "two knobs for one parameter";
+    }
+    EXPECT_EQ (bound.size(), (size_t) processor->getParameters().size());
 }
 
 TEST (Editor, KnobsShowValuesSetWhileTheWindowWasClosed)
@@ -340,7 +373,7 @@ TEST (Editor, DrawsGreyStripsWithWhiteHeadingsAndKnobNames)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     ASSERT_EQ (image.getWidth(), 1000);
-    ASSERT_EQ (image.getHeight(), 500);
+    ASSERT_EQ (image.getHeight(), 600);
 
     // Whiter than any knob colour: only text is drawn in white.
     auto whitePixelsIn = [&] (juce::Rectangle<int> area)
@@ -359,6 +392,8 @@ TEST (Editor, DrawsGreyStripsWithWhiteHeadingsAndKnobNames)
         EXPECT_GT (whitePixelsIn ({ 400, s.y, 200, 25 }), 20);               // the centred heading
         EXPECT_GT (whitePixelsIn ({ 0, s.y + 75, 75, 25 }), 5);              // the first knob's name
     }
+    EXPECT_GT (whitePixelsIn ({ 400, 500, 200, 25 }), 20); // the mix strip's heading
+    EXPECT_GT (whitePixelsIn ({ 0, 575, 75, 25 }), 5);     // its first pan's name
 }
 
 // Runs under a display only (ctest starts it inside xvfb-run): a real window
@@ -580,7 +615,7 @@ TEST (Editor, ScalesAsAWholeAndEveryNameFits)
 {
     auto processor = makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 500));
+    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 600));
 
     std::vector<juce::Rectangle<int>> atDefault;
     for (auto* part : placedParts (*editor))
@@ -589,8 +624,8 @@ TEST (Editor, ScalesAsAWholeAndEveryNameFits)
     for (const auto width : { 750, 2000, 1000 })
     {
         SCOPED_TRACE (width);
-        editor->setSize (width, width / 2);
-        ASSERT_EQ (editor->getHeight(), width / 2);
+        editor->setSize (width, width * 3 / 5);
+        ASSERT_EQ (editor->getHeight(), width * 3 / 5);
         const auto scale = (float) width / 1000.0f;
         const auto parts = placedParts (*editor);
         for (size_t i = 0; i < parts.size(); ++i)
@@ -604,13 +639,13 @@ TEST (Editor, ScalesAsAWholeAndEveryNameFits)
         }
     }
 
-    // Resized as a host or the corner does, the window keeps to 2:1 within
+    // Resized as a host or the corner does, the window keeps to 5:3 within
     // its limits.
     editor->setBoundsConstrained ({ 0, 0, 3000, 700 });
     EXPECT_LE (editor->getWidth(), 2000);
-    EXPECT_EQ (editor->getWidth(), 2 * editor->getHeight());
+    EXPECT_NEAR (editor->getWidth() * 3, editor->getHeight() * 5, 5);
     editor->setBoundsConstrained ({ 0, 0, 100, 50 });
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 750, 375));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 750, 450));
 
     // Every name, and every heading, fits its label in the font it is drawn in.
     for (auto* label : findAll<juce::Label> (*editor))
@@ -631,7 +666,7 @@ TEST (Editor, OpensAtTheSizeItsStateRemembers)
     processor->getStateInformation (untouched);
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-        editor->setSize (1500, 750);
+        editor->setSize (1500, 900);
     }
     juce::MemoryBlock resized;
     processor->getStateInformation (resized);
@@ -639,21 +674,52 @@ TEST (Editor, OpensAtTheSizeItsStateRemembers)
     auto restored = makeProcessor();
     restored->setStateInformation (resized.getData(), (int) resized.getSize());
     std::unique_ptr<juce::AudioProcessorEditor> reopened (restored->createEditor());
-    EXPECT_EQ (reopened->getBounds(), juce::Rectangle<int> (0, 0, 1500, 750));
+    EXPECT_EQ (reopened->getBounds(), juce::Rectangle<int> (0, 0, 1500, 900));
     EXPECT_EQ (parameterValues (*restored), parameterValues (*processor));
 
     // A state from before the size was kept (none is written at the
-    // default) opens at 1000 x 500, and is byte for byte what it was.
+    // default) opens at 1000 x 600, and is byte for byte what it was.
     const auto xml = juce::AudioProcessor::getXmlFromBinary (untouched.getData(), (int) untouched.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumAttributes(), 0);
     auto old = makeProcessor();
     old->setStateInformation (untouched.getData(), (int) untouched.getSize());
     std::unique_ptr<juce::AudioProcessorEditor> oldEditor (old->createEditor());
-    EXPECT_EQ (oldEditor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 500));
+    EXPECT_EQ (oldEditor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 600));
     juce::MemoryBlock again;
     old->getStateInformation (again);
     EXPECT_EQ (again, untouched);
+}
+
+// Each drum's output choice is the processor's setup, both ways: choosing
+// sets it (and so the state a host saves), and a state restored while the
+// window is open shows at the next refresh.
+TEST (Editor, OutputChoicesSetWhereEachDrumPlaysAndShowARestoredState)
+{
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    auto* tamborixEditor = dynamic_cast<TamborixAudioProcessorEditor*> (editor.get());
+    const auto choices = findAll<juce::ComboBox> (*stripNamed (*editor, "Mix"));
+    ASSERT_EQ (choices.size(), 4u);
+
+    for (size_t drum = 0; drum < 4; ++drum)
+    {
+        SCOPED_TRACE (drum);
+        choices[drum]->setSelectedId (MixComponent::ownOutputItem, juce::sendNotificationSync);
+        EXPECT_EQ (processor->getSetup().getOutput (drum), PlayerSetup::Output::own);
+        choices[drum]->setSelectedId (MixComponent::mixItem, juce::sendNotificationSync);
+        EXPECT_EQ (processor->getSetup().getOutput (drum), PlayerSetup::Output::mix);
+    }
+
+    choices[2]->setSelectedId (MixComponent::ownOutputItem, juce::sendNotificationSync);
+    juce::MemoryBlock hiHatOwn;
+    processor->getStateInformation (hiHatOwn);
+    choices[2]->setSelectedId (MixComponent::mixItem, juce::sendNotificationSync);
+
+    processor->setStateInformation (hiHatOwn.getData(), (int) hiHatOwn.getSize());
+    tamborixEditor->refreshLights();
+    EXPECT_EQ (choices[2]->getText(), "Own output");
+    EXPECT_EQ (choices[0]->getText(), "Mix");
 }
 
 TEST (Editor, EachDrumsLightFlashesOnItsHitsAsBrightAsTheyAreLoudAndFades)
@@ -718,7 +784,7 @@ TEST (EditorWindow, KnobShowsItsValueWhileHoveredAndADoubleClickRestoresTheDefau
     auto processor = makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     RealWindow window (*editor);
-    editor->setSize (2000, 1000); // scaled: the kick's Decay knob's centre is at (374, 100)
+    editor->setSize (2000, 1200); // scaled: the kick's Decay knob's centre is at (374, 100)
     ASSERT_NE (editor->getPeer(), nullptr);
 
     auto& decay = *dynamic_cast<LabeledSlider*> (knobsOf (*stripNamed (*editor, "Kick"))[2]);

@@ -3,7 +3,7 @@
 //       draws the editor at its default size into a PNG, with no display;
 //   TamborixEditorSnapshot --window WIDTH OUT.png
 //       opens the editor in a real window WIDTH pixels wide (its height is
-//       half of that) on the display in DISPLAY, hovers the kick's Decay knob
+//       3/5 of that) on the display in DISPLAY, hovers the kick's Decay knob
 //       so that it shows its value, hits the snare so that its light is lit,
 //       and saves the window's pixels as the X server shows them (xwd,
 //       xwdtopnm and pnmtopng must be on the PATH).
@@ -45,7 +45,7 @@ namespace
         // set window-manager properties that a bare Xvfb does not have.
         editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         editor.setVisible (true);
-        editor.setSize (width, width / 2);
+        editor.setSize (width, TamborixAudioProcessorEditor::heightForWidth (width));
         auto* peer = editor.getPeer();
         if (peer == nullptr)
         {
@@ -83,7 +83,7 @@ namespace
 int main (int argc, char** argv)
 {
     const char* usage = "usage: TamborixEditorSnapshot [--window WIDTH] OUTPUT.png\n"
-                        "Draws the editor into OUTPUT.png: off screen at 1000 x 500, or with --window\n"
+                        "Draws the editor into OUTPUT.png: off screen at 1000 x 600, or with --window\n"
                         "from a real window WIDTH pixels wide (750 to 2000), hovered and hit.\n";
     if (const auto answered = answerHelpOrVersion (argc, argv, "TamborixEditorSnapshot", usage))
         return *answered;
