@@ -224,6 +224,7 @@ TEST (Parameters, TextCarriesTheUnitAndReadsBackWithinAStep)
     EXPECT_FLOAT_EQ (typed ("SNARE_NOTE", "Eb2"), 39.0f);
     EXPECT_FLOAT_EQ (typed ("SNARE_NOTE", "40"), 40.0f);
     EXPECT_FLOAT_EQ (typed ("KICK_LEVEL", "30%"), 0.3f);
+    EXPECT_FLOAT_EQ (typed ("KICK_LEVEL", "  30 % "), 0.3f);
     EXPECT_FLOAT_EQ (typed ("KICK_DRIVE", "x3"), 3.0f);
     EXPECT_FLOAT_EQ (typed ("KICK_DECAY", "loud"), 0.25f) << "text that does not read gives the default";
 }

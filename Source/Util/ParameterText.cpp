@@ -18,7 +18,8 @@ namespace
     // The number at the start of the text, and what follows it.
     std::optional<std::pair<double, juce::String>> leadingNumber (const juce::String& text)
     {
-        auto start = text.trim().getCharPointer();
+        const auto trimmed = text.trim(); // kept alive while its characters are read
+        auto start = trimmed.getCharPointer();
         auto end = start;
         const auto value = juce::CharacterFunctions::readDoubleValue (end);
         if (end == start || ! std::isfinite (value))
