@@ -61,7 +61,10 @@ void TamborixAudioProcessorEditor::resized()
 void TamborixAudioProcessorEditor::refreshLights()
 {
     for (auto* strip : std::initializer_list<KnobStrip*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent })
+    {
         strip->getHitLight()->refresh();
+        strip->refreshKey();
+    }
     mixComponent.refresh();
 }
 

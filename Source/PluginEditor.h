@@ -24,9 +24,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // The lights read their hits, and the mix strip the drums' outputs (the
-    // timer calls it 30 times a second; tests, which run no message loop,
-    // call it themselves).
+    // The lights read their hits, the trigger buttons their drums' keys and
+    // the mix strip the drums' outputs and keys (the timer calls it 30 times
+    // a second; tests, which run no message loop, call it themselves).
     void refreshLights();
 
     // The window's height for a width: 3/5 of it.

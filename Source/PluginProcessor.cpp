@@ -39,6 +39,7 @@ TamborixAudioProcessor::TamborixAudioProcessor()
     {
         voices[i]->setHitSignal (&hitSignals[i]);
         voices[i]->setPan (mixParameters.getPan (i));
+        voices[i]->setKey (setup.keyOf (i));
     }
 }
 
@@ -103,6 +104,8 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (! isPrepared)
         return;
+
+    setup.learnFrom (midi);
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = std::min (buffer.getNumChannels(), preparedChannels);
@@ -305,9 +308,9 @@ bool TamborixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return true;
 }
 
-void TamborixAudioProcessor::triggerKick (float velocity) { kickSynth.noteOn (1, kickNote, velocity); }
-void TamborixAudioProcessor::triggerSnare (float velocity) { snareSynth.noteOn (1, snareNote, velocity); }
-void TamborixAudioProcessor::triggerHiHat (float velocity) { hiHatSynth.noteOn (1, hiHatNote, velocity); }
-void TamborixAudioProcessor::triggerWood (float velocity) { woodSynth.noteOn (1, woodNote, velocity); }
+void TamborixAudioProcessor::triggerKick (float velocity) { kickSynth.noteOn (1, setup.getKey (0), velocity); }
+void TamborixAudioProcessor::triggerSnare (float velocity) { snareSynth.noteOn (1, setup.getKey (1), velocity); }
+void TamborixAudioProcessor::triggerHiHat (float velocity) { hiHatSynth.noteOn (1, setup.getKey (2), velocity); }
+void TamborixAudioProcessor::triggerWood (float velocity) { woodSynth.noteOn (1, setup.getKey (3), velocity); }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TamborixAudioProcessor(); }

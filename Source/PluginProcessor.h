@@ -98,7 +98,8 @@ public:
     void setDrumsCopiedToOwnBuses (bool shouldCopy) noexcept { drumsCopiedToOwnBuses = shouldCopy; }
 
     // Start a drum at once, without MIDI (the editor's trigger buttons; message
-    // thread). Each waits on its synthesiser's own lock while a block renders.
+    // thread), on its key. Each waits on its synthesiser's own lock while a
+    // block renders.
     void triggerKick (float velocity);
     void triggerSnare (float velocity);
     void triggerHiHat (float velocity);
@@ -139,11 +140,12 @@ public:
     void setChosenKit (const juce::String& key) { chosenKit = key; }
     juce::String getChosenKit() const { return chosenKit; }
 
-    // The fixed MIDI notes that play the drums, on any channel.
-    static constexpr int kickNote = 36;
-    static constexpr int snareNote = 38;
-    static constexpr int hiHatNote = 42;
-    static constexpr int woodNote = 43;
+    // The MIDI notes that play the drums by default, on any channel (the
+    // player's setup may give them other keys).
+    static constexpr int kickNote = PlayerSetup::tamborixKeys[0];
+    static constexpr int snareNote = PlayerSetup::tamborixKeys[1];
+    static constexpr int hiHatNote = PlayerSetup::tamborixKeys[2];
+    static constexpr int woodNote = PlayerSetup::tamborixKeys[3];
 
 private:
     // Renders one block no larger than the prepared spec: the four drums,

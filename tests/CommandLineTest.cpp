@@ -100,6 +100,11 @@ TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
         { "a drum that is not one", { in, "--route", "cowbell=own" }, 2, "--route takes DRUM=own or DRUM=mix" },
         { "a place that is not one", { in, "--route", "kick=left" }, 2, "--route takes DRUM=own or DRUM=mix" },
         { "a drum routed twice", { in, "--route", "kick=own", "--route", "kick=mix" }, 2, "--route kick is given more than once" },
+        { "a key that is no note", { in, "--key", "kick=H2" }, 2, "'H2' is not a MIDI note from 0 to 127" },
+        { "a key past 127", { in, "--key", "wood=128" }, 2, "'128' is not a MIDI note" },
+        { "a key without a drum", { in, "--key", "40" }, 2, "--key takes DRUM=NOTE" },
+        { "a drum's key twice", { in, "--key", "kick=40", "--key", "kick=41" }, 2, "--key kick is given more than once" },
+        { "a map that is not one", { in, "--keys", "roland" }, 2, "--keys takes gm or tamborix" },
     };
 
     const auto before = hashes (folder);
@@ -302,13 +307,19 @@ TEST_F (CommandLine, FuzzedCommandLinesNeverCrashOrChangeAFileThatWasThere)
             arguments.add (inputs.getChildFile (pick (inputPaths)).getFullPathName());
         for (int i = random.nextInt (7); --i >= 0;)
         {
-            switch (random.nextInt (18))
+            switch (random.nextInt (19))
             {
                 case 15:
                     arguments.addArray ({ "--stems", anyPath() });
                     break;
                 case 16:
                     arguments.addArray ({ "--route", pick ({ "kick=own", "wood=mix", "hihat=own", "snare=", "=own", "kick" }) });
+                    break;
+                case 17:
+                    if (random.nextBool())
+                        arguments.addArray ({ "--keys", pick ({ "gm", "tamborix", "x" }) });
+                    else
+                        arguments.addArray ({ "--key", pick ({ "kick=40", "wood=F#5", "snare=-1", "hihat=128", "wood=Cb-1", "kick" }) });
                     break;
                 case 0:
                     arguments.addArray ({ "-o", anyPath() });

@@ -165,16 +165,19 @@ TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
     ASSERT_NE (mix, nullptr);
     EXPECT_EQ (mix->getBounds(), juce::Rectangle<int> (0, 500, 1000, 100));
     const auto pans = knobsOf (*mix);
-    const auto choices = findAll<juce::ComboBox> (*mix);
+    auto* mixStrip = dynamic_cast<MixComponent*> (mix);
+    ASSERT_NE (mixStrip, nullptr);
     ASSERT_EQ (pans.size(), 4u);
-    ASSERT_EQ (choices.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ (boundsIn (*editor, *pans[i]), juce::Rectangle<int> (250 * (int) i, 525, 75, 75));
         EXPECT_EQ (labelOf (*pans[i]).getText(), "Pan");
-        EXPECT_EQ (choices[i]->getText(), "Mix");
-        EXPECT_TRUE (juce::Rectangle<int> (250 * (int) i + 75, 525, 175, 75).contains (boundsIn (*editor, *choices[i])));
+        EXPECT_EQ (mixStrip->getOutputChoice (i).getText(), "Mix");
+        const juce::Rectangle<int> group (250 * (int) i + 75, 525, 175, 75);
+        for (auto* part : std::initializer_list<juce::Component*> { &mixStrip->getOutputChoice (i), &mixStrip->getKeyLabel (i), &mixStrip->getLearnButton (i) })
+            EXPECT_TRUE (group.contains (boundsIn (*editor, *part))) << part->getTitle();
     }
+    EXPECT_TRUE (juce::Rectangle<int> (600, 500, 400, 25).contains (boundsIn (*editor, mixStrip->getKeyMapChoice())));
     EXPECT_TRUE (editor->isResizable());
 
     for (const auto& s : strips)
@@ -699,8 +702,11 @@ TEST (Editor, OutputChoicesSetWhereEachDrumPlaysAndShowARestoredState)
     auto processor = makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     auto* tamborixEditor = dynamic_cast<TamborixAudioProcessorEditor*> (editor.get());
-    const auto choices = findAll<juce::ComboBox> (*stripNamed (*editor, "Mix"));
-    ASSERT_EQ (choices.size(), 4u);
+    auto* mix = dynamic_cast<MixComponent*> (stripNamed (*editor, "Mix"));
+    ASSERT_NE (mix, nullptr);
+    std::vector<juce::ComboBox*> choices;
+    for (size_t drum = 0; drum < 4; ++drum)
+        choices.push_back (&mix->getOutputChoice (drum));
 
     for (size_t drum = 0; drum < 4; ++drum)
     {
@@ -720,6 +726,48 @@ TEST (Editor, OutputChoicesSetWhereEachDrumPlaysAndShowARestoredState)
     tamborixEditor->refreshLights();
     EXPECT_EQ (choices[2]->getText(), "Own output");
     EXPECT_EQ (choices[0]->getText(), "Mix");
+}
+
+// Keys in the window: a learn button waits for the next note played (and
+// says so), which becomes the drum's key, shown as a note name on the strip
+// and on the trigger button; the map choice sets every key and shows
+// "Custom keys" once a key follows no map.
+TEST (Editor, KeysAreLearnedFromANoteAndChosenByMap)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 256);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    auto* tamborixEditor = dynamic_cast<TamborixAudioProcessorEditor*> (editor.get());
+    auto* mix = dynamic_cast<MixComponent*> (stripNamed (*editor, "Mix"));
+    ASSERT_NE (mix, nullptr);
+
+    EXPECT_EQ (mix->getKeyLabel (1).getText(), "D2 (38)");
+    EXPECT_EQ (mix->getKeyMapChoice().getText(), "Tamborix keys");
+
+    mix->getLearnButton (1).onClick(); // what a click calls (triggerClick would need a message loop)
+    EXPECT_EQ (processor->getSetup().getLearningDrum(), 1);
+    tamborixEditor->refreshLights();
+    EXPECT_EQ (mix->getKeyLabel (1).getText(), "play...");
+    EXPECT_TRUE (mix->getLearnButton (1).getToggleState());
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (2, 50, 0.9f), 5);
+    processor->processBlock (buffer, midi);
+    tamborixEditor->refreshLights();
+    EXPECT_EQ (mix->getKeyLabel (1).getText(), "D3 (50)");
+    EXPECT_FALSE (mix->getLearnButton (1).getToggleState());
+    EXPECT_EQ (mix->getKeyMapChoice().getText(), "Custom keys");
+    const auto triggers = findAll<juce::TextButton> (*stripNamed (*editor, "Snare"));
+    ASSERT_FALSE (triggers.empty());
+    EXPECT_EQ (triggers[0]->getButtonText(), "Trigger (D3)");
+
+    mix->getKeyMapChoice().setSelectedId (MixComponent::generalMidiKeysItem, juce::sendNotificationSync);
+    EXPECT_EQ (processor->getSetup().getKey (3), 76);
+    EXPECT_EQ (processor->getSetup().getKey (1), 38);
+    tamborixEditor->refreshLights();
+    EXPECT_EQ (mix->getKeyLabel (3).getText(), "E5 (76)");
+    EXPECT_EQ (mix->getKeyMapChoice().getText(), "General MIDI keys");
 }
 
 TEST (Editor, EachDrumsLightFlashesOnItsHitsAsBrightAsTheyAreLoudAndFades)

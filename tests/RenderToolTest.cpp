@@ -609,6 +609,84 @@ TEST_F (RenderTool, PacksSoundFontPlaysInFluidSynth)
     }
 }
 
+// The keys in force reach the render and the pack: --key moves a drum (by
+// number or by name, middle C being C4), --keys gm puts the wood block on
+// 76, the demo groove follows the keys, and a pack exported with the GM map
+// answers 76 for the wood block in its SFZ, in its SoundFont as FluidSynth
+// plays it, and in its README.
+TEST_F (RenderTool, KeysMoveTheDrumsInRendersAndPacks)
+{
+    const auto midi = writeMidi ({ { 0.0, 36 }, { 2.0, 40 }, { 4.0, 76 }, { 6.0, 43 } }).getFullPathName();
+    auto peaksOf = [&] (const juce::StringArray& extra)
+    {
+        juce::StringArray arguments { midi, "-o", path ("keys.wav"), "--seed", "3", "--tail", "0.5", "-q" };
+        arguments.addArray (extra);
+        EXPECT_EQ (runTool (arguments).exitCode, 0) << arguments.joinIntoString (" ");
+        // The four notes fall at 0, 1.5, 3.5 and 5.5 s (the tempo halves
+        // after the first beat); the peak of the 0.2 s after each.
+        const auto left = readWav (folder.getChildFile ("keys.wav")).channels[0];
+        std::vector<double> peaks;
+        for (const auto second : { 0.0, 1.5, 3.5, 5.5 })
+            peaks.push_back (Measure::peak (left, (size_t) (second * 48000.0), (size_t) ((second + 0.2) * 48000.0)));
+        return peaks;
+    };
+
+    const auto defaults = peaksOf ({});
+    EXPECT_GT (defaults[0], 0.01);
+    EXPECT_LT (defaults[1], 1.0e-4); // 40 and 76 play nothing by default
+    EXPECT_LT (defaults[2], 1.0e-4);
+    EXPECT_GT (defaults[3], 0.01);
+
+    for (const auto* key : { "kick=40", "kick=E2" })
+    {
+        const auto moved = peaksOf ({ "--key", key });
+        EXPECT_LT (moved[0], 1.0e-4) << key;
+        EXPECT_GT (moved[1], 0.01) << key;
+    }
+    const auto gm = peaksOf ({ "--keys", "gm" });
+    EXPECT_GT (gm[2], 0.01);
+    EXPECT_LT (gm[3], 1.0e-4);
+
+    // The demo groove plays on whatever keys the drums have.
+    ASSERT_EQ (runTool ({ "-o", path ("demo.wav"), "--seed", "3", "--tail", "0", "-q" }).exitCode, 0);
+    ASSERT_EQ (runTool ({ "-o", path ("demo-gm.wav"), "--seed", "3", "--tail", "0", "-q", "--keys", "gm", "--key", "snare=50" }).exitCode, 0);
+    EXPECT_EQ (readWav (folder.getChildFile ("demo.wav")).channels, readWav (folder.getChildFile ("demo-gm.wav")).channels);
+
+    const auto pack = folder.getChildFile ("gm-pack");
+    ASSERT_EQ (runTool ({ "--export-pack", pack.getFullPathName(), "--kit", "Woodshop", "--seed", "4", "--layers", "1", "--keys", "gm" }).exitCode, 0);
+    const auto sfz = pack.getChildFile ("woodshop.sfz").loadFileAsString();
+    EXPECT_TRUE (sfz.contains ("// wood block\n<group>\nkey=76\n")) << sfz;
+    const auto readmeText = pack.getChildFile ("README.txt").loadFileAsString();
+    EXPECT_TRUE (readmeText.contains ("wood block 76 (E5): General MIDI's drum keys")) << readmeText;
+    EXPECT_FALSE (readmeText.contains ("43")) << readmeText;
+
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (10, 43, (juce::uint8) 127), 0.0);
+    notes.addEvent (juce::MidiMessage::noteOff (10, 43), 120.0);
+    notes.addEvent (juce::MidiMessage::noteOn (10, 76, (juce::uint8) 127), 3840.0);
+    notes.addEvent (juce::MidiMessage::noteOff (10, 76), 3960.0);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (notes);
+    const auto woodMidi = folder.getChildFile ("wood.mid");
+    {
+        juce::FileOutputStream out (woodMidi);
+        file.writeTo (out);
+    }
+    juce::ChildProcess fluidsynth;
+    ASSERT_TRUE (fluidsynth.start (juce::StringArray { TAMBORIX_FLUIDSYNTH_PATH, "-ni", "-R", "0", "-C", "0", "-r", "48000", "-F", path ("fluid.wav"),
+                                                       pack.getChildFile ("woodshop.sf2").getFullPathName(), woodMidi.getFullPathName() }));
+    const auto log = fluidsynth.readAllProcessOutput();
+    ASSERT_EQ (fluidsynth.getExitCode(), 0u) << log;
+    const auto played = readWav (folder.getChildFile ("fluid.wav")).channels[0];
+    ASSERT_GT (played.size(), 192000u);
+    EXPECT_EQ (Measure::peak (played, 0, 96000), 0.0) << "43 plays nothing in the GM pack";
+    const Measure::Signal hit (played.begin() + 96000, played.begin() + 192000);
+    const auto expected = readWav (pack.getChildFile ("wood_v127.wav")).channels[0];
+    EXPECT_GT (Measure::peak (hit), 0.001);
+    EXPECT_GT (envelopeCorrelation (hit, expected), 0.95);
+}
+
 TEST_F (RenderTool, PackExportRefusesBadInputAndLeavesNoPartialPack)
 {
     const auto full = folder.getChildFile ("full");

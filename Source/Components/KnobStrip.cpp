@@ -1,6 +1,7 @@
 #include "Components/KnobStrip.h"
 
 #include "Components/PanelLayout.h"
+#include "Util/ParameterText.h"
 
 KnobStrip::KnobStrip (TamborixAudioProcessor& audioProcessor, juce::AudioProcessorValueTreeState& apvts,
                       const juce::String& name, const juce::String& heading, std::initializer_list<Knob> row,
@@ -51,6 +52,19 @@ void KnobStrip::resized()
     // The light sits in the heading's row, at its right end.
     if (light != nullptr)
         light->setBounds (970, 5, 16, 16);
+}
+
+void KnobStrip::refreshKey()
+{
+    if (! drum || triggerButton == nullptr)
+        return;
+    const auto key = processor.getSetup().getKey (drum->index);
+    const auto text = "Trigger (" + ParameterText::toText (ParameterText::Unit::note, (float) key, 1.0f).upToFirstOccurrenceOf (" ", false, false) + ")";
+    if (triggerButton->getButtonText() != text)
+    {
+        triggerButton->setButtonText (text);
+        PanelLayout::placeTriggerButton (*triggerButton);
+    }
 }
 
 // The click plays nothing of its own: the drum sounded as the button went down.

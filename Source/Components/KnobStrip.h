@@ -40,6 +40,10 @@ public:
     // The drum's hit light, or none.
     HitLight* getHitLight() const noexcept { return light.get(); }
 
+    // The trigger button's caption names the drum's key as the processor
+    // holds it now ("Trigger (C2)"); the editor's timer calls this.
+    void refreshKey();
+
 private:
     TamborixAudioProcessor& processor;
     juce::Label titleLabel;

@@ -1,6 +1,7 @@
 #include "Components/MixComponent.h"
 
 #include "Components/PanelLayout.h"
+#include "Util/ParameterText.h"
 
 namespace
 {
@@ -18,7 +19,7 @@ MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioP
         auto drum = std::make_unique<Drum>();
         drum->name.setText (drumTitles[i], juce::dontSendNotification);
         drum->name.setColour (juce::Label::textColourId, juce::Colours::white);
-        drum->name.setFont (juce::Font (15.0f, juce::Font::plain));
+        drum->name.setFont (juce::Font (14.0f, juce::Font::plain));
         addAndMakeVisible (drum->name);
 
         drum->pan = std::make_unique<LabeledSlider> ("Pan", apvts, panIds[i]);
@@ -34,8 +35,43 @@ MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioP
             processor.getSetup().setOutput (i, own ? PlayerSetup::Output::own : PlayerSetup::Output::mix);
         };
         addAndMakeVisible (*drum->output);
+
+        drum->key.setColour (juce::Label::textColourId, juce::Colours::white);
+        drum->key.setFont (juce::Font (13.0f, juce::Font::plain));
+        drum->key.setJustificationType (juce::Justification::centredRight);
+        drum->key.setTitle (juce::String (drumTitles[i]) + " key");
+        addAndMakeVisible (drum->key);
+
+        drum->learn = std::make_unique<juce::TextButton> ("Learn");
+        drum->learn->setTitle ("Learn the " + juce::String (drumTitles[i]) + " key");
+        drum->learn->setTooltip ("Play a note: it becomes this drum's key");
+        drum->learn->setClickingTogglesState (false);
+        drum->learn->onClick = [this, i]
+        {
+            auto& setup = processor.getSetup();
+            if (setup.getLearningDrum() == (int) i)
+                setup.stopLearning();
+            else
+                setup.learnKey (i);
+            refresh();
+        };
+        addAndMakeVisible (*drum->learn);
         drums[i] = std::move (drum);
     }
+
+    keyMap.setTitle ("Key map");
+    keyMap.addItem ("Tamborix keys", tamborixKeysItem);
+    keyMap.addItem ("General MIDI keys", generalMidiKeysItem);
+    keyMap.addItem ("Custom keys", customKeysItem);
+    keyMap.setItemEnabled (customKeysItem, false);
+    keyMap.onChange = [this]
+    {
+        const auto id = keyMap.getSelectedId();
+        if (id == tamborixKeysItem || id == generalMidiKeysItem)
+            processor.getSetup().useKeyMap (id == generalMidiKeysItem ? PlayerSetup::KeyMap::generalMidi : PlayerSetup::KeyMap::tamborix);
+        refresh();
+    };
+    addAndMakeVisible (keyMap);
 
     PanelLayout::styleHeading (titleLabel);
     addAndMakeVisible (titleLabel);
@@ -52,21 +88,43 @@ void MixComponent::paint (juce::Graphics& g)
 void MixComponent::resized()
 {
     titleLabel.setBounds (0, 0, 1000, 25);
+    keyMap.setBounds (830, 2, 160, 21);
     for (size_t i = 0; i < drums.size(); ++i)
     {
         const auto x = (int) i * groupWidth;
         drums[i]->pan->setBounds (x, 25, 75, 75);
-        drums[i]->name.setBounds (x + 80, 28, 150, 22);
-        drums[i]->output->setBounds (x + 80, 52, 150, 28);
+        drums[i]->name.setBounds (x + 77, 28, 78, 22);
+        drums[i]->key.setBounds (x + 155, 28, 53, 22);
+        drums[i]->learn->setBounds (x + 210, 29, 36, 20);
+        drums[i]->output->setBounds (x + 80, 54, 166, 26);
     }
+}
+
+juce::String MixComponent::keyText (int note)
+{
+    return ParameterText::toText (ParameterText::Unit::note, (float) note, 1.0f).upToFirstOccurrenceOf (" ", false, false) + " (" + juce::String (note) + ")";
 }
 
 void MixComponent::refresh()
 {
+    const auto& setup = processor.getSetup();
     for (size_t i = 0; i < drums.size(); ++i)
     {
-        const auto id = processor.getSetup().getOutput (i) == PlayerSetup::Output::own ? ownOutputItem : mixItem;
+        const auto id = setup.getOutput (i) == PlayerSetup::Output::own ? ownOutputItem : mixItem;
         if (drums[i]->output->getSelectedId() != id)
             drums[i]->output->setSelectedId (id, juce::dontSendNotification);
+
+        const auto learning = setup.getLearningDrum() == (int) i;
+        const auto text = learning ? juce::String ("play...") : keyText (setup.getKey (i));
+        if (drums[i]->key.getText() != text)
+            drums[i]->key.setText (text, juce::dontSendNotification);
+        if (drums[i]->learn->getToggleState() != learning)
+            drums[i]->learn->setToggleState (learning, juce::dontSendNotification);
     }
+
+    const auto map = setup.getKeyMap();
+    const auto mapId = ! map ? customKeysItem : *map == PlayerSetup::KeyMap::generalMidi ? generalMidiKeysItem
+                                                                                         : tamborixKeysItem;
+    if (keyMap.getSelectedId() != mapId)
+        keyMap.setSelectedId (mapId, juce::dontSendNotification);
 }

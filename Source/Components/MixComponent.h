@@ -4,9 +4,11 @@
 #include "PluginProcessor.h"
 
 // The mix strip: for each drum, left to right kick, snare, hi-hat and wood
-// block, its name, a pan knob and where it plays ("Mix", or "Own output":
-// its own bus when the host has it on). The choice is the processor's
-// player setup, not a parameter; refresh shows what a restored state set.
+// block, its name, a pan knob, where it plays ("Mix", or "Own output": its
+// own bus when the host has it on), the key that plays it and a button that
+// learns the key from the next note played; in the heading's row, a choice
+// of key map. Outputs and keys are the processor's player setup, not
+// parameters; refresh shows what a restored state or a learned note set.
 // Message thread only.
 class MixComponent : public juce::Component
 {
@@ -20,11 +22,18 @@ public:
     // Shows the setup as the processor holds it now (the editor's timer).
     void refresh();
 
-    // The output choice of a drum (0 to 3), for tests.
+    // A drum's (0 to 3) controls, and the key map choice, for tests.
     juce::ComboBox& getOutputChoice (size_t drum) { return *drums[drum]->output; }
+    juce::Label& getKeyLabel (size_t drum) { return drums[drum]->key; }
+    juce::TextButton& getLearnButton (size_t drum) { return *drums[drum]->learn; }
+    juce::ComboBox& getKeyMapChoice() { return keyMap; }
 
-    // Items of the output choices.
+    // Items of the output choices and of the key map choice.
     static constexpr int mixItem = 1, ownOutputItem = 2;
+    static constexpr int tamborixKeysItem = 1, generalMidiKeysItem = 2, customKeysItem = 3;
+
+    // A key as the window shows it: "C2 (36)" (middle C is C4).
+    static juce::String keyText (int note);
 
 private:
     struct Drum
@@ -32,11 +41,14 @@ private:
         juce::Label name;
         std::unique_ptr<LabeledSlider> pan;
         std::unique_ptr<juce::ComboBox> output;
+        juce::Label key;
+        std::unique_ptr<juce::TextButton> learn;
     };
 
     TamborixAudioProcessor& processor;
     juce::Label titleLabel;
     std::array<std::unique_ptr<Drum>, PlayerSetup::numDrums> drums;
+    juce::ComboBox keyMap;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixComponent)
 };

@@ -3,7 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
-// What the four drum voices share: the one note each answers, rendering into
+// What the four drum voices share: the one key each answers, rendering into
 // a scratch buffer through the drum's own chain and adding the result into
 // the output, and sleep.
 //
@@ -52,6 +52,10 @@ public:
 
     // The signal this voice's hits go to (none until set).
     void setHitSignal (HitSignal* signal) noexcept { hitSignal = signal; }
+
+    // The key the drum answers, read at each note (none: the drum's own
+    // fixed note).
+    void setKey (const std::atomic<int>* key) noexcept { keyValue = key; }
 
     // The drum's pan, -1 to 1 (none: centred), applied by the balance law of
     // MixParameters as the chain's output is added into a stereo output; a
@@ -123,5 +127,6 @@ private:
     juce::uint64 chainRuns = 0;
     HitSignal* hitSignal = nullptr;
     const std::atomic<float>* panValue = nullptr;
+    const std::atomic<int>* keyValue = nullptr;
     std::array<juce::LinearSmoothedValue<float>, 2> panGains;
 };

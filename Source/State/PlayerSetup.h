@@ -1,11 +1,14 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
 #include <atomic>
+#include <optional>
 
-// The player's own setup, as opposed to the sound: where each drum plays. It
+// The player's own setup, as opposed to the sound: where each drum plays and
+// the MIDI key that plays it. It
 // is kept in the saved state as attributes of its root, beside the
 // parameters, and written only where it differs from the default, so a state
 // from before it existed (or one with nothing changed) reads as the default.
@@ -32,6 +35,40 @@ public:
     void setOutput (size_t drum, Output output) noexcept { ownOutput[drum].store (output == Output::own, std::memory_order_relaxed); }
     Output getOutput (size_t drum) const noexcept { return ownOutput[drum].load (std::memory_order_relaxed) ? Output::own : Output::mix; }
 
+    // The key (MIDI note, 0 to 127) each drum answers, on any channel. Two
+    // drums may share a key; a key no drum has plays nothing.
+    static constexpr int tamborixKeys[numDrums] = { 36, 38, 42, 43 };
+    static constexpr int generalMidiKeys[numDrums] = { 36, 38, 42, 76 }; // 76: General MIDI's high wood block
+
+    void setKey (size_t drum, int note) noexcept { keys[drum].store (juce::jlimit (0, 127, note), std::memory_order_relaxed); }
+    int getKey (size_t drum) const noexcept { return keys[drum].load (std::memory_order_relaxed); }
+
+    // The drum's key as its voice reads it while it plays.
+    const std::atomic<int>* keyOf (size_t drum) const noexcept { return &keys[drum]; }
+
+    // Sets every key from a map.
+    enum class KeyMap
+    {
+        tamborix,
+        generalMidi
+    };
+    void useKeyMap (KeyMap map) noexcept;
+
+    // The map the keys follow now, if they follow one.
+    std::optional<KeyMap> getKeyMap() const noexcept;
+
+    // Learning a key: the next note-on that reaches the processor becomes the
+    // drum's key. One drum learns at a time; asking again, or for another
+    // drum, replaces the request. Message thread.
+    void learnKey (size_t drum) noexcept { learningDrum.store ((int) drum, std::memory_order_release); }
+    void stopLearning() noexcept { learningDrum.store (-1, std::memory_order_release); }
+    int getLearningDrum() const noexcept { return learningDrum.load (std::memory_order_acquire); }
+
+    // Audio thread, with each block's MIDI before it plays: while a drum is
+    // learning, the block's first note-on becomes its key (and plays it).
+    // No lock, no allocation.
+    void learnFrom (const juce::MidiBuffer& midi) noexcept;
+
     // Writes the setup into a state's root, removing what is at its default.
     void writeTo (juce::ValueTree& state) const;
 
@@ -44,4 +81,6 @@ public:
 
 private:
     std::array<std::atomic<bool>, numDrums> ownOutput {};
+    std::array<std::atomic<int>, numDrums> keys { { { tamborixKeys[0] }, { tamborixKeys[1] }, { tamborixKeys[2] }, { tamborixKeys[3] } } };
+    std::atomic<int> learningDrum { -1 };
 };

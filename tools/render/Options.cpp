@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "Util/ParameterText.h"
+
 #include <set>
 
 namespace
@@ -29,8 +31,8 @@ namespace Options
         return "usage: tamborix-render [MIDI_FILE] [options]\n"
                "\n"
                "Renders a Standard MIDI File (notes 36 kick, 38 snare, 42 hi-hat, 43 wood block,\n"
-               "any channel) through Tamborix into a WAV file. Without a MIDI file it renders a\n"
-               "built-in demo groove.\n"
+               "any channel, unless --keys or --key say otherwise) through Tamborix into a WAV\n"
+               "file. Without a MIDI file it renders a built-in demo groove.\n"
                "\n"
                "  -o, --output FILE.wav    where to write (default tamborix.wav)\n"
                "  --rate HZ                sample rate, 22050 to 192000 (default 48000)\n"
@@ -51,6 +53,10 @@ namespace Options
                "                           snare.wav, hihat.wav and wood.wav, all of one length\n"
                "  --route DRUM=own|mix     a drum (kick, snare, hihat, wood) on its own output, out of\n"
                "                           the mix and the global effects, or in the mix; repeatable\n"
+               "  --keys gm|tamborix       the drums' keys: General MIDI's (36 38 42 76) or Tamborix's\n"
+               "                           own (36 38 42 43, the default)\n"
+               "  --key DRUM=NOTE          a drum's key, after --keys: a number or a name such as C1\n"
+               "                           or F#1 (middle C is C4); repeatable\n"
                "  --list                   list the parameters with their ranges and defaults\n"
                "  --list-kits              list the kits: name, a tab, description; menu order\n"
                "  --plot-kits FILE.png     a picture of every factory kit's four drums, side by side\n"
@@ -115,7 +121,7 @@ namespace Options
             // one was meant is anyone's guess.
             const auto longName = argument == "-o" ? juce::String ("--output") : argument == "-q" ? juce::String ("--quiet")
                                                                                                   : argument;
-            if (argument.startsWith ("-") && longName != "--set" && longName != "--route" && ! given.insert (longName).second)
+            if (argument.startsWith ("-") && longName != "--set" && longName != "--route" && longName != "--key" && ! given.insert (longName).second)
                 return argument + " is given more than once";
 
             juce::String error;
@@ -209,6 +215,27 @@ namespace Options
                 if (job.routes[(size_t) drum])
                     return "--route " + juce::String (PlayerSetup::drumNames[drum]) + " is given more than once";
                 job.routes[(size_t) drum] = where == "own" ? PlayerSetup::Output::own : PlayerSetup::Output::mix;
+            }
+            else if (argument == "--keys")
+            {
+                const auto map = value();
+                if (! map || (*map != "gm" && *map != "tamborix"))
+                    return "--keys takes gm or tamborix";
+                job.keyMap = *map == "gm" ? PlayerSetup::KeyMap::generalMidi : PlayerSetup::KeyMap::tamborix;
+            }
+            else if (argument == "--key")
+            {
+                const auto text = value();
+                const auto drum = text ? PlayerSetup::drumIndex (text->upToFirstOccurrenceOf ("=", false, false).trim()) : -1;
+                if (! text || drum < 0 || ! text->containsChar ('='))
+                    return "--key takes DRUM=NOTE, DRUM one of kick, snare, hihat, wood";
+                const auto noteText = text->fromFirstOccurrenceOf ("=", false, false).trim();
+                const auto note = noteText.isNotEmpty() ? ParameterText::fromText (ParameterText::Unit::note, noteText) : std::nullopt;
+                if (! note || *note != std::floor (*note) || *note < 0.0f || *note > 127.0f)
+                    return "--key " + juce::String (PlayerSetup::drumNames[drum]) + ": '" + noteText + "' is not a MIDI note from 0 to 127 (a number, or a name such as C1 or F#1)";
+                if (job.keys[(size_t) drum])
+                    return "--key " + juce::String (PlayerSetup::drumNames[drum]) + " is given more than once";
+                job.keys[(size_t) drum] = (int) *note;
             }
             else if (argument.startsWith ("-"))
                 return "unknown option " + argument + " (see --help)";

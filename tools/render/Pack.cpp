@@ -4,23 +4,30 @@
 #include "Renderer.h"
 #include "SoundFont.h"
 #include "State/Kits.h"
+#include "Util/ParameterText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
+    // The drums, kick to wood block, as the pack names them; each plays on
+    // the key the job gives it (Renderer::keysOf).
     struct Drum
     {
         const char* fileName;
         const char* name;
-        int note;
     };
     constexpr Drum drums[] = {
-        { "kick", "kick", TamborixAudioProcessor::kickNote },
-        { "snare", "snare", TamborixAudioProcessor::snareNote },
-        { "hihat", "hi-hat", TamborixAudioProcessor::hiHatNote },
-        { "wood", "wood block", TamborixAudioProcessor::woodNote },
+        { "kick", "kick" },
+        { "snare", "snare" },
+        { "hihat", "hi-hat" },
+        { "wood", "wood block" },
     };
+
+    juce::String noteName (int note)
+    {
+        return ParameterText::toText (ParameterText::Unit::note, (float) note, 1.0f).upToFirstOccurrenceOf (" ", false, false);
+    }
 
     // A one-shot is rendered until every voice and the global chain sleep,
     // or until it has stayed below -90 dBFS for longer than any echo or room
@@ -139,7 +146,15 @@ namespace
         text << "Layers:       ";
         for (size_t i = 0; i < velocities.size(); ++i)
             text << (i > 0 ? ", " : "") << "velocity " << velocities[i] << " (plays " << ranges[i].first << "-" << ranges[i].second << ")";
-        text << "\nNotes:        kick 36, snare 38, hi-hat 42, wood block 43 (General MIDI drums)\n\n";
+        const auto keys = Renderer::keysOf (job);
+        text << "\nNotes:        ";
+        for (size_t d = 0; d < keys.size(); ++d)
+            text << (d > 0 ? ", " : "") << drums[d].name << " " << keys[d] << " (" << noteName (keys[d]) << ")";
+        const auto gm = std::equal (keys.begin(), keys.end(), std::begin (PlayerSetup::generalMidiKeys));
+        const auto own = std::equal (keys.begin(), keys.end(), std::begin (PlayerSetup::tamborixKeys));
+        text << (gm    ? ": General MIDI's drum keys\n\n"
+                 : own ? ": Tamborix's own keys (General MIDI puts the wood block on 76;\n              export with --keys gm for that map)\n\n"
+                       : ": the keys chosen for this export\n\n");
 
         text << "Each drum was rendered alone through the whole plug-in, its global echo,\n"
                 "filter and saturation included. A one-shot starts on its first sample and\n"
@@ -195,11 +210,12 @@ namespace Pack
     {
         const auto velocities = layerVelocities (job.layers);
         const auto ranges = velocityRanges (velocities);
+        const auto keys = Renderer::keysOf (job);
         std::vector<OneShot> shots;
-        for (const auto& drum : drums)
+        for (size_t d = 0; d < std::size (drums); ++d)
             for (size_t layer = 0; layer < velocities.size(); ++layer)
             {
-                shots.push_back ({ drum.fileName, drum.note, velocities[layer], ranges[layer], renderOneShot (job, drum.note, velocities[layer]) });
+                shots.push_back ({ drums[d].fileName, keys[d], velocities[layer], ranges[layer], renderOneShot (job, keys[d], velocities[layer]) });
                 if (progress)
                     progress ((double) shots.size() / (double) (std::size (drums) * velocities.size()));
             }
@@ -213,11 +229,12 @@ namespace Pack
              << "// Each layer plays as it was rendered (amp_veltrack=0); one-shots play to their end.\n\n"
              << "<global>\nloop_mode=one_shot\namp_veltrack=0\n";
 
-        for (const auto& drum : drums)
+        const auto keys = Renderer::keysOf (job);
+        for (size_t d = 0; d < std::size (drums); ++d)
         {
-            text << "\n// " << drum.name << "\n<group>\nkey=" << drum.note << "\n";
+            text << "\n// " << drums[d].name << "\n<group>\nkey=" << keys[d] << "\n";
             for (const auto& shot : shots)
-                if (shot.note == drum.note)
+                if (shot.drum == drums[d].fileName)
                     text << "<region> sample=" << shot.fileName() << " lovel=" << shot.plays.first << " hivel=" << shot.plays.second << "\n";
         }
         return text;
@@ -228,7 +245,7 @@ namespace Pack
         std::vector<juce::String> names;
         for (const auto& drum : drums)
             for (const auto velocity : layerVelocities (job.layers))
-                names.push_back (OneShot { drum.fileName, drum.note, velocity, {}, {} }.fileName());
+                names.push_back (OneShot { drum.fileName, 0, velocity, {}, {} }.fileName());
         names.push_back (baseName (job) + ".sfz");
         names.push_back (baseName (job) + ".sf2");
         names.push_back ("README.txt");

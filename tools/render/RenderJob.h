@@ -40,6 +40,8 @@ struct RenderJob
     juce::String kitName;                                     // none: no kit
     std::vector<std::pair<juce::String, float>> settings;     // --set ID=VALUE, in order, after the kit
     std::array<std::optional<PlayerSetup::Output>, 4> routes; // --route DRUM=own|mix, kick to wood block; none: as the state says
+    std::optional<PlayerSetup::KeyMap> keyMap;                // --keys gm|tamborix; none: as the state says
+    std::array<std::optional<int>, 4> keys;                   // --key DRUM=NOTE, after --keys; none: as the map or state says
     bool listParameters = false;
     bool listKits = false;
     bool benchmark = false;

@@ -64,6 +64,30 @@ namespace
 
 namespace Renderer
 {
+    std::array<int, 4> keysOf (const RenderJob& job)
+    {
+        std::array<int, 4> keys {};
+        auto made = makeProcessor (job);
+        for (size_t drum = 0; drum < keys.size(); ++drum)
+        {
+            auto* processor = std::get_if<std::unique_ptr<TamborixAudioProcessor>> (&made);
+            keys[drum] = processor != nullptr ? (*processor)->getSetup().getKey (drum) : PlayerSetup::tamborixKeys[drum];
+        }
+        return keys;
+    }
+
+    std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const std::array<int, 4>& keys)
+    {
+        for (auto& e : events)
+            for (size_t drum = 0; drum < keys.size(); ++drum)
+                if (e.message.isNoteOnOrOff() && e.message.getNoteNumber() == PlayerSetup::tamborixKeys[drum])
+                {
+                    e.message.setNoteNumber (keys[drum]);
+                    break;
+                }
+        return events;
+    }
+
     std::variant<std::unique_ptr<TamborixAudioProcessor>, juce::String> makeProcessor (const RenderJob& job)
     {
         std::unique_ptr<TamborixAudioProcessor> processor;
@@ -82,6 +106,13 @@ namespace Renderer
         // The drums' own buses are on when a drum plays there (the state or
         // --route says so) or for stems; otherwise the layout is the plain
         // one a host without them has.
+        // The keys: the state's, then the map, then each --key.
+        if (job.keyMap)
+            processor->getSetup().useKeyMap (*job.keyMap);
+        for (size_t drum = 0; drum < job.keys.size(); ++drum)
+            if (job.keys[drum])
+                processor->getSetup().setKey (drum, *job.keys[drum]);
+
         auto anyOwnOutput = job.stemsFolder != juce::File();
         for (size_t drum = 0; drum < job.routes.size(); ++drum)
         {
@@ -335,14 +366,12 @@ namespace Renderer
         for (const auto& kit : Kits::factoryKits (lister.getApvts()))
         {
             kits.emplace_back (kit.name, std::array<juce::AudioBuffer<float>, 4> {});
-            const int notes[] = { TamborixAudioProcessor::kickNote, TamborixAudioProcessor::snareNote,
-                                  TamborixAudioProcessor::hiHatNote, TamborixAudioProcessor::woodNote };
             for (size_t d = 0; d < 4; ++d)
             {
                 auto made = makeProcessor (hitJob);
                 auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
                 Kits::apply (kit, processor.getApvts());
-                kits.back().second[d] = render (processor, { { 0, juce::MidiMessage::noteOn (1, notes[d], 1.0f) } }, hitJob);
+                kits.back().second[d] = render (processor, { { 0, juce::MidiMessage::noteOn (1, processor.getSetup().getKey (d), 1.0f) } }, hitJob);
             }
         }
         return kits;

@@ -17,6 +17,14 @@ namespace Renderer
     // applied, in that order, or an error message naming what is wrong.
     std::variant<std::unique_ptr<TamborixAudioProcessor>, juce::String> makeProcessor (const RenderJob& job);
 
+    // The keys the job's drums answer, kick to wood block: the state's,
+    // then --keys, then each --key.
+    std::array<int, 4> keysOf (const RenderJob& job);
+
+    // Events written for the default keys (the demo groove), moved onto
+    // these keys.
+    std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const std::array<int, 4>& keys);
+
     // Why the job's --set values cannot be applied (an unknown ID, a value
     // out of range, a fraction for a whole-number parameter), or empty.
     juce::String checkSettings (const RenderJob& job);

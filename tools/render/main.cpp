@@ -223,7 +223,7 @@ namespace
 
         std::vector<TimedEvent> events;
         if (job.midiFile == juce::File())
-            events = Midi::demoGroove (job.sampleRate);
+            events = Renderer::onKeys (Midi::demoGroove (job.sampleRate), Renderer::keysOf (job));
         else
         {
             auto read = Midi::readFile (job.midiFile, job.sampleRate);
