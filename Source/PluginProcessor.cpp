@@ -40,6 +40,7 @@ TamborixAudioProcessor::TamborixAudioProcessor()
         voices[i]->setHitSignal (&hitSignals[i]);
         voices[i]->setPan (mixParameters.getPan (i));
         voices[i]->setKey (setup.keyOf (i));
+        voices[i]->setVelocityAmount (mixParameters.getVelocityAmount (i));
     }
 }
 

@@ -164,16 +164,18 @@ TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
     auto* mix = stripNamed (*editor, "Mix");
     ASSERT_NE (mix, nullptr);
     EXPECT_EQ (mix->getBounds(), juce::Rectangle<int> (0, 500, 1000, 100));
-    const auto pans = knobsOf (*mix);
+    const auto knobs = knobsOf (*mix);
     auto* mixStrip = dynamic_cast<MixComponent*> (mix);
     ASSERT_NE (mixStrip, nullptr);
-    ASSERT_EQ (pans.size(), 4u);
+    ASSERT_EQ (knobs.size(), 8u);
     for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (boundsIn (*editor, *pans[i]), juce::Rectangle<int> (250 * (int) i, 525, 75, 75));
-        EXPECT_EQ (labelOf (*pans[i]).getText(), "Pan");
+        EXPECT_EQ (boundsIn (*editor, *knobs[2 * i]), juce::Rectangle<int> (250 * (int) i, 525, 75, 75));
+        EXPECT_EQ (labelOf (*knobs[2 * i]).getText(), "Pan");
+        EXPECT_EQ (boundsIn (*editor, *knobs[2 * i + 1]), juce::Rectangle<int> (250 * (int) i + 75, 525, 75, 75));
+        EXPECT_EQ (labelOf (*knobs[2 * i + 1]).getText(), "Velocity");
         EXPECT_EQ (mixStrip->getOutputChoice (i).getText(), "Mix");
-        const juce::Rectangle<int> group (250 * (int) i + 75, 525, 175, 75);
+        const juce::Rectangle<int> group (250 * (int) i + 148, 525, 102, 75);
         for (auto* part : std::initializer_list<juce::Component*> { &mixStrip->getOutputChoice (i), &mixStrip->getKeyLabel (i), &mixStrip->getLearnButton (i) })
             EXPECT_TRUE (group.contains (boundsIn (*editor, *part))) << part->getTitle();
     }
@@ -264,20 +266,21 @@ TEST (Editor, EveryParameterHasOneKnobBoundToItBothWays)
         }
     }
 
-    // The mix strip's pans, kick to wood block.
-    const char* pans[] = { "KICK_PAN", "SNARE_PAN", "HIHAT_PAN", "WOOD_PAN" };
-    const auto panKnobs = knobsOf (*stripNamed (*editor, "Mix"));
-    ASSERT_EQ (panKnobs.size(), 4u);
-    for (size_t i = 0; i < 4; ++i)
+    // The mix strip's pan and velocity knobs, kick to wood block.
+    const char* mixIds[] = { "KICK_PAN", "KICK_VELOCITY", "SNARE_PAN", "SNARE_VELOCITY", "HIHAT_PAN", "HIHAT_VELOCITY", "WOOD_PAN", "WOOD_VELOCITY" };
+    const auto mixKnobs = knobsOf (*stripNamed (*editor, "Mix"));
+    ASSERT_EQ (mixKnobs.size(), 8u);
+    for (size_t i = 0; i < 8; ++i)
     {
-        SCOPED_TRACE (pans[i]);
-        auto& slider = sliderOf (*panKnobs[i]);
-        slider.setValue (-1.0, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (tree.getRawParameterValue (pans[i])->load(), -1.0f);
-        tree.getParameter (pans[i])->setValueNotifyingHost (0.75f);
-        EXPECT_FLOAT_EQ ((float) slider.getValue(), 0.5f);
-        tree.getParameter (pans[i])->setValueNotifyingHost (0.5f);
-        EXPECT_TRUE (bound.insert (pans[i]).second) << "two knobs for one parameter";
+        SCOPED_TRACE (mixIds[i]);
+        auto* parameter = tree.getParameter (mixIds[i]);
+        auto& slider = sliderOf (*mixKnobs[i]);
+        slider.setValue (slider.getMaximum(), juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (tree.getRawParameterValue (mixIds[i])->load(), 1.0f);
+        parameter->setValueNotifyingHost (0.75f);
+        EXPECT_FLOAT_EQ ((float) slider.getValue(), parameter->convertFrom0to1 (0.75f));
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        EXPECT_TRUE (bound.insert (mixIds[i]).second) << "two knobs for one parameter";
     }
     EXPECT_EQ (bound.size(), (size_t) processor->getParameters().size());
 }
@@ -741,13 +744,13 @@ TEST (Editor, KeysAreLearnedFromANoteAndChosenByMap)
     auto* mix = dynamic_cast<MixComponent*> (stripNamed (*editor, "Mix"));
     ASSERT_NE (mix, nullptr);
 
-    EXPECT_EQ (mix->getKeyLabel (1).getText(), "D2 (38)");
+    EXPECT_EQ (mix->getKeyLabel (1).getText(), "Key D2 (38)");
     EXPECT_EQ (mix->getKeyMapChoice().getText(), "Tamborix keys");
 
     mix->getLearnButton (1).onClick(); // what a click calls (triggerClick would need a message loop)
     EXPECT_EQ (processor->getSetup().getLearningDrum(), 1);
     tamborixEditor->refreshLights();
-    EXPECT_EQ (mix->getKeyLabel (1).getText(), "play...");
+    EXPECT_EQ (mix->getKeyLabel (1).getText(), "Key: play a note");
     EXPECT_TRUE (mix->getLearnButton (1).getToggleState());
 
     juce::AudioBuffer<float> buffer (2, 256);
@@ -755,7 +758,7 @@ TEST (Editor, KeysAreLearnedFromANoteAndChosenByMap)
     midi.addEvent (juce::MidiMessage::noteOn (2, 50, 0.9f), 5);
     processor->processBlock (buffer, midi);
     tamborixEditor->refreshLights();
-    EXPECT_EQ (mix->getKeyLabel (1).getText(), "D3 (50)");
+    EXPECT_EQ (mix->getKeyLabel (1).getText(), "Key D3 (50)");
     EXPECT_FALSE (mix->getLearnButton (1).getToggleState());
     EXPECT_EQ (mix->getKeyMapChoice().getText(), "Custom keys");
     const auto triggers = findAll<juce::TextButton> (*stripNamed (*editor, "Snare"));
@@ -766,7 +769,7 @@ TEST (Editor, KeysAreLearnedFromANoteAndChosenByMap)
     EXPECT_EQ (processor->getSetup().getKey (3), 76);
     EXPECT_EQ (processor->getSetup().getKey (1), 38);
     tamborixEditor->refreshLights();
-    EXPECT_EQ (mix->getKeyLabel (3).getText(), "E5 (76)");
+    EXPECT_EQ (mix->getKeyLabel (3).getText(), "Key E5 (76)");
     EXPECT_EQ (mix->getKeyMapChoice().getText(), "General MIDI keys");
 }
 

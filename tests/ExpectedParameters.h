@@ -1,7 +1,8 @@
 #pragma once
 
 // The parameters as a host must see them, in host order: the 42 sound
-// settings, then the four pans that came after them. Kept apart from
+// settings, then the four pans and the four velocity amounts that came after
+// them. Kept apart from
 // the code that defines them, so that a change there has to be made here too.
 struct Expected
 {
@@ -11,7 +12,8 @@ struct Expected
     float min, max, step, skew, defaultValue;
 };
 
-// Host order: kick, snare, hi-hat, wood block, global effects, pans.
+// Host order: kick, snare, hi-hat, wood block, global effects, pans,
+// velocity amounts.
 inline const Expected expectedParameters[] = {
     { "KICK_DECAY", "Kick Decay", false, 0.01f, 1.0f, 0.01f, 1.0f, 0.25f },
     { "KICK_SHAPE", "Kick Shape", false, 1.0f, 5.0f, 0.1f, 1.0f, 1.0f },
@@ -59,6 +61,10 @@ inline const Expected expectedParameters[] = {
     { "SNARE_PAN", "Snare Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
     { "HIHAT_PAN", "HiHat Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
     { "WOOD_PAN", "Wood Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "KICK_VELOCITY", "Kick Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "SNARE_VELOCITY", "Snare Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "HIHAT_VELOCITY", "HiHat Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "WOOD_VELOCITY", "Wood Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
 };
 
 // How many of them there were before the pans: old states and sessions

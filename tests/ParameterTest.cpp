@@ -77,6 +77,10 @@ namespace
             { "SNARE_PAN", [=] { return mix->getPan (1)->load(); }, 0.25f },
             { "HIHAT_PAN", [=] { return mix->getPan (2)->load(); }, 1.0f },
             { "WOOD_PAN", [=] { return mix->getPan (3)->load(); }, -1.0f },
+            { "KICK_VELOCITY", [=] { return mix->getVelocityAmount (0)->load(); }, 0.5f },
+            { "SNARE_VELOCITY", [=] { return mix->getVelocityAmount (1)->load(); }, 1.0f },
+            { "HIHAT_VELOCITY", [=] { return mix->getVelocityAmount (2)->load(); }, 0.25f },
+            { "WOOD_VELOCITY", [=] { return mix->getVelocityAmount (3)->load(); }, 0.75f },
         };
         // clang-format on
     }

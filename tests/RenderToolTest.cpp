@@ -322,12 +322,13 @@ TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
     const auto run = runTool ({ "--list" });
     ASSERT_EQ (run.exitCode, 0);
     const auto lines = linesOf (run);
-    ASSERT_EQ (lines.size(), 46);
+    ASSERT_EQ (lines.size(), 50);
     EXPECT_TRUE (lines[0].startsWith ("KICK_DECAY"));
     EXPECT_TRUE (lines[0].contains ("0.01 to 1, default 0.25"));
     EXPECT_TRUE (lines[41].startsWith ("GLOBAL_SATURATION_LEVEL"));
     EXPECT_TRUE (lines[45].startsWith ("WOOD_PAN"));
     EXPECT_TRUE (lines[45].contains ("-1 to 1, default 0"));
+    EXPECT_TRUE (lines[49].startsWith ("WOOD_VELOCITY"));
 }
 
 TEST_F (RenderTool, BadInputFailsClearlyAndLeavesNoFile)
@@ -497,12 +498,10 @@ TEST_F (RenderTool, ExportsAPackOfOneShotsThatMatchTheirRendersWithAnSfzMap)
             EXPECT_GE (left.size() - lastLoud, 480u);
             EXPECT_LE (left.size() - lastLoud, 490u);
 
-            // Louder layers are louder (the wood block does not follow velocity).
+            // Louder layers are louder (the wood block too: Dry Funk shapes
+            // its hits by velocity).
             const auto rms = Measure::rms (left, 0, left.size());
-            if (juce::String (drum) == "wood")
-                EXPECT_NEAR (rms, louder == 1.0e9 ? rms : louder, 1.0e-9);
-            else
-                EXPECT_LT (rms, louder);
+            EXPECT_LT (rms, louder);
             louder = rms;
         }
 
@@ -685,6 +684,28 @@ TEST_F (RenderTool, KeysMoveTheDrumsInRendersAndPacks)
     const auto expected = readWav (pack.getChildFile ("wood_v127.wav")).channels[0];
     EXPECT_GT (Measure::peak (hit), 0.001);
     EXPECT_GT (envelopeCorrelation (hit, expected), 0.95);
+}
+
+// A kit that shapes its hits by velocity gives layers that differ in more
+// than level: the wood block's soft layer is not its loud one. Without,
+// the wood block ignores velocity and its layers are one sound.
+TEST_F (RenderTool, PackLayersDifferWhereTheKitShapesVelocity)
+{
+    for (const auto* kit : { "Woodshop", "Default" })
+    {
+        SCOPED_TRACE (kit);
+        const auto pack = folder.getChildFile (kit);
+        ASSERT_EQ (runTool ({ "--export-pack", pack.getFullPathName(), "--kit", kit, "--seed", "2", "--channels", "1" }).exitCode, 0);
+        const auto loud = readWav (pack.getChildFile ("wood_v127.wav")).channels[0];
+        const auto soft = readWav (pack.getChildFile ("wood_v40.wav")).channels[0];
+        if (juce::String (kit) == "Default")
+            EXPECT_EQ (soft, loud);
+        else
+        {
+            EXPECT_LT (Measure::peak (soft), 0.6 * Measure::peak (loud));
+            EXPECT_LT (soft.size(), loud.size()) << "the soft layer is shorter";
+        }
+    }
 }
 
 TEST_F (RenderTool, PackExportRefusesBadInputAndLeavesNoPartialPack)

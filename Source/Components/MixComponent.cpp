@@ -7,6 +7,7 @@ namespace
 {
     constexpr const char* drumTitles[] = { "Kick", "Snare", "Hi-Hat", "Wood Block" };
     constexpr const char* panIds[] = { "KICK_PAN", "SNARE_PAN", "HIHAT_PAN", "WOOD_PAN" };
+    constexpr const char* velocityIds[] = { "KICK_VELOCITY", "SNARE_VELOCITY", "HIHAT_VELOCITY", "WOOD_VELOCITY" };
     constexpr int groupWidth = 250;
 } // namespace
 
@@ -19,11 +20,13 @@ MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioP
         auto drum = std::make_unique<Drum>();
         drum->name.setText (drumTitles[i], juce::dontSendNotification);
         drum->name.setColour (juce::Label::textColourId, juce::Colours::white);
-        drum->name.setFont (juce::Font (14.0f, juce::Font::plain));
+        drum->name.setFont (juce::Font (13.0f, juce::Font::plain));
         addAndMakeVisible (drum->name);
 
         drum->pan = std::make_unique<LabeledSlider> ("Pan", apvts, panIds[i]);
         addAndMakeVisible (*drum->pan);
+        drum->velocity = std::make_unique<LabeledSlider> ("Velocity", apvts, velocityIds[i]);
+        addAndMakeVisible (*drum->velocity);
 
         drum->output = std::make_unique<juce::ComboBox> (juce::String (drumTitles[i]) + " Output");
         drum->output->setTitle (juce::String (drumTitles[i]) + " output");
@@ -38,7 +41,7 @@ MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioP
 
         drum->key.setColour (juce::Label::textColourId, juce::Colours::white);
         drum->key.setFont (juce::Font (13.0f, juce::Font::plain));
-        drum->key.setJustificationType (juce::Justification::centredRight);
+        drum->key.setJustificationType (juce::Justification::centredLeft);
         drum->key.setTitle (juce::String (drumTitles[i]) + " key");
         addAndMakeVisible (drum->key);
 
@@ -93,10 +96,11 @@ void MixComponent::resized()
     {
         const auto x = (int) i * groupWidth;
         drums[i]->pan->setBounds (x, 25, 75, 75);
-        drums[i]->name.setBounds (x + 77, 28, 78, 22);
-        drums[i]->key.setBounds (x + 155, 28, 53, 22);
-        drums[i]->learn->setBounds (x + 210, 29, 36, 20);
-        drums[i]->output->setBounds (x + 80, 54, 166, 26);
+        drums[i]->velocity->setBounds (x + 75, 25, 75, 75);
+        drums[i]->name.setBounds (x + 148, 27, 68, 20);
+        drums[i]->learn->setBounds (x + 216, 27, 32, 20);
+        drums[i]->key.setBounds (x + 148, 49, 100, 20);
+        drums[i]->output->setBounds (x + 150, 72, 98, 24);
     }
 }
 
@@ -115,7 +119,7 @@ void MixComponent::refresh()
             drums[i]->output->setSelectedId (id, juce::dontSendNotification);
 
         const auto learning = setup.getLearningDrum() == (int) i;
-        const auto text = learning ? juce::String ("play...") : keyText (setup.getKey (i));
+        const auto text = learning ? juce::String ("Key: play a note") : "Key " + keyText (setup.getKey (i));
         if (drums[i]->key.getText() != text)
             drums[i]->key.setText (text, juce::dontSendNotification);
         if (drums[i]->learn->getToggleState() != learning)

@@ -4,7 +4,8 @@
 #include "PluginProcessor.h"
 
 // The mix strip: for each drum, left to right kick, snare, hi-hat and wood
-// block, its name, a pan knob, where it plays ("Mix", or "Own output": its
+// block, its name, a pan knob, a velocity knob (how much softer hits are
+// also shorter and darker), where it plays ("Mix", or "Own output": its
 // own bus when the host has it on), the key that plays it and a button that
 // learns the key from the next note played; in the heading's row, a choice
 // of key map. Outputs and keys are the processor's player setup, not
@@ -39,7 +40,7 @@ private:
     struct Drum
     {
         juce::Label name;
-        std::unique_ptr<LabeledSlider> pan;
+        std::unique_ptr<LabeledSlider> pan, velocity;
         std::unique_ptr<juce::ComboBox> output;
         juce::Label key;
         std::unique_ptr<juce::TextButton> learn;

@@ -42,9 +42,11 @@ void DrumVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
         return;
     }
 
+    // The settings a hit softens are set for this one before it starts.
+    lastVelocity = velocity;
+    setUpParameters();
     if (! awake)
     {
-        setUpParameters();
         resetStages();
         followPan (true);
         awake = true;

@@ -53,6 +53,10 @@ public:
     // The signal this voice's hits go to (none until set).
     void setHitSignal (HitSignal* signal) noexcept { hitSignal = signal; }
 
+    // How much the drum's softer hits are also shorter and darker, 0 to 1
+    // (none: 0).
+    void setVelocityAmount (const std::atomic<float>* amount) noexcept { velocityAmountValue = amount; }
+
     // The key the drum answers, read at each note (none: the drum's own
     // fixed note).
     void setKey (const std::atomic<int>* key) noexcept { keyValue = key; }
@@ -89,6 +93,11 @@ protected:
 
     // A hit of the drum's own note.
     virtual void startDrum (float velocity) = 0;
+
+    // The last hit's velocity (0 to 1) and the drum's velocity amount now:
+    // what setUpParameters softens the drum's settings by.
+    float hitVelocity() const noexcept { return lastVelocity; }
+    float velocityAmount() const noexcept { return velocityAmountValue != nullptr ? velocityAmountValue->load (std::memory_order_relaxed) : 0.0f; }
 
     // Any stop: a note-off of the drum's own note, or another drum's note.
     virtual void releaseDrum() = 0;
@@ -128,5 +137,7 @@ private:
     HitSignal* hitSignal = nullptr;
     const std::atomic<float>* panValue = nullptr;
     const std::atomic<int>* keyValue = nullptr;
+    const std::atomic<float>* velocityAmountValue = nullptr;
+    float lastVelocity = 1.0f;
     std::array<juce::LinearSmoothedValue<float>, 2> panGains;
 };

@@ -80,6 +80,14 @@ namespace DrumVoiceHelpers
         return parameters;
     }
 
+    // What a softer hit does to a setting: with the drum's velocity amount
+    // at 0, or a hit at full velocity, nothing (exactly 1); with the amount
+    // at 1 and the softest hit, 1 - depth, in a straight line between.
+    inline float softened (float amount, float velocity, float depth) noexcept
+    {
+        return 1.0f - amount * depth * (1.0f - juce::jlimit (0.0f, 1.0f, velocity));
+    }
+
     // The time in seconds a hit keeps sounding, at most, before its chain:
     // every decay and impact is at most 1 s, and the wood block's attack,
     // decay and release add up to 0.65 s.

@@ -96,11 +96,16 @@ juce::int64 HiHat::drumSilentFrom() const noexcept { return oscillator.silentFro
 
 void HiHat::setUpParameters()
 {
-    oscillator.setDecay (parameters.getDecay());
-    toneOperator->setAmplitude (parameters.getNoiseLevel());
+    // A softer hit, as far as the velocity amount says: up to half as long,
+    // with under a third of the noise on its tone and its drive down to
+    // none (a duller tick).
+    const auto amount = velocityAmount(), velocity = hitVelocity();
+    const auto duller = DrumVoiceHelpers::softened (amount, velocity, 0.7f);
+    oscillator.setDecay (parameters.getDecay() * DrumVoiceHelpers::softened (amount, velocity, 0.5f));
+    toneOperator->setAmplitude (parameters.getNoiseLevel() * duller);
     oscillator.setDecayShape (parameters.getShape());
     gain.setGainLinear (parameters.getLevel());
-    filter.setDrive (parameters.getDrive());
+    filter.setDrive (1.0f + (parameters.getDrive() - 1.0f) * DrumVoiceHelpers::softened (amount, velocity, 1.0f));
     delay.setDelay (parameters.getDelay() * sampleRate);
     delay.setDelayLevel (parameters.getDelayLevel());
     delay.setFeedback (parameters.getDelayFeedback());

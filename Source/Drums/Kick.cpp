@@ -96,14 +96,20 @@ juce::int64 Kick::drumSilentFrom() const noexcept { return oscillator.silentFrom
 
 void Kick::setUpParameters()
 {
-    oscillator.setDecay (parameters.getDecay());
+    // A softer hit, as far as the velocity amount says: up to half as long,
+    // with a fifth of the phase modulation, noise and attack click (a
+    // duller thud).
+    const auto amount = velocityAmount(), velocity = hitVelocity();
+    const auto decay = parameters.getDecay() * DrumVoiceHelpers::softened (amount, velocity, 0.5f);
+    const auto duller = DrumVoiceHelpers::softened (amount, velocity, 0.8f);
+    oscillator.setDecay (decay);
     oscillator.setDecayShape (parameters.getShape());
     gain.setGainLinear (parameters.getLevel());
     filter.setDrive (parameters.getDrive());
-    noiseModulator->setAmplitude (parameters.getNoiseLevel());
-    fmModulator->setAmplitude (parameters.getFMAmount());
-    impactOperator->setAmplitude (parameters.getImpact());
-    oscillator.setImpactDecay (parameters.getDecay() * 0.33f);
+    noiseModulator->setAmplitude (parameters.getNoiseLevel() * duller);
+    fmModulator->setAmplitude (parameters.getFMAmount() * duller);
+    impactOperator->setAmplitude (parameters.getImpact() * duller);
+    oscillator.setImpactDecay (decay * 0.33f);
 }
 
 void Kick::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept

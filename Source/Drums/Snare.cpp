@@ -119,20 +119,25 @@ juce::int64 Snare::drumSilentFrom() const noexcept { return oscillator.silentFro
 
 void Snare::setUpParameters()
 {
-    oscillator.setDecay (parameters.getDecay());
-    noiseModulator->setAmplitude (parameters.getNoiseLevel());
-    fmModulator->setAmplitude (parameters.getFMAmount());
+    // A softer hit, as far as the velocity amount says: up to half as long,
+    // with under a third of the noise and a fifth of the phase modulation
+    // (less rattle, a darker body), a shorter attack and 40 % of its room.
+    const auto amount = velocityAmount(), velocity = hitVelocity();
+    const auto shorter = DrumVoiceHelpers::softened (amount, velocity, 0.5f);
+    oscillator.setDecay (parameters.getDecay() * shorter);
+    noiseModulator->setAmplitude (parameters.getNoiseLevel() * DrumVoiceHelpers::softened (amount, velocity, 0.7f));
+    fmModulator->setAmplitude (parameters.getFMAmount() * DrumVoiceHelpers::softened (amount, velocity, 0.8f));
     oscillator.setDecayShape (parameters.getShape());
     noiseGate.setThreshold (parameters.getNoiseGateThreshold());
     gain.setGainLinear (parameters.getLevel());
     filter.setDrive (parameters.getDrive());
 
-    reverbParameters.wetLevel = parameters.getReverb();
+    reverbParameters.wetLevel = parameters.getReverb() * DrumVoiceHelpers::softened (amount, velocity, 0.6f);
     reverbParameters.dryLevel = 1.0f - parameters.getReverb();
     reverbParameters.roomSize = parameters.getReverbSize();
     reverb.setParameters (reverbParameters);
 
-    oscillator.setImpactDecay (parameters.getImpact());
+    oscillator.setImpactDecay (parameters.getImpact() * shorter);
 }
 
 void Snare::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept

@@ -137,16 +137,27 @@ void Wood::setUpParameters()
     // release at once. A release keeps the rate noteOff gave it, from the
     // level the stop found; the decay knob only matters again from the
     // next hit.
-    envelopeParameters.decay = parameters.getDecay();
+    // A softer hit, as far as the velocity amount says: up to half as long,
+    // its phase modulation down to a fifth (a rounder tone), its cutoff to
+    // 40 % and its room to 40 % (less of the room excited), and quieter:
+    // with the amount
+    // at 0 the wood block ignores velocity, at 1 its level follows it as the
+    // other drums' does (velocity to the power 1.25).
+    const auto amount = velocityAmount(), velocity = hitVelocity();
+    envelopeParameters.decay = parameters.getDecay() * DrumVoiceHelpers::softened (amount, velocity, 0.5f);
     if (! released)
         envelope.setParameters (envelopeParameters);
-    gain.setGainLinear (parameters.getLevel());
-    filter.setCutoffFrequencyHz (parameters.getCutoff());
+    const auto velocityLevel = static_cast<float> (std::pow (static_cast<double> (juce::jlimit (0.0f, 1.0f, velocity)), 1.25));
+    gain.setGainLinear (parameters.getLevel() * (1.0f - amount * (1.0f - velocityLevel)));
+    filter.setCutoffFrequencyHz (parameters.getCutoff() * DrumVoiceHelpers::softened (amount, velocity, 0.6f));
     modulator1->setRatio (parameters.getRatioM1());
     modulator2->setRatio (parameters.getRatioM2());
+    const auto lessModulated = DrumVoiceHelpers::softened (amount, velocity, 0.8f);
+    modulator1->setAmplitude (lessModulated);
+    modulator2->setAmplitude (lessModulated);
 
     reverbParameters.roomSize = parameters.getReverbSize();
-    reverbParameters.wetLevel = parameters.getReverb();
+    reverbParameters.wetLevel = parameters.getReverb() * DrumVoiceHelpers::softened (amount, velocity, 0.6f);
     reverbParameters.dryLevel = 1.0f - parameters.getReverb();
     reverb.setParameters (reverbParameters);
 }

@@ -6,9 +6,10 @@
 
 #include <utility>
 
-// Each drum's place in the stereo field, applied at the end of its own chain
-// (after its room, before the mix or its own output): four parameters that
-// come after every drum's and the global effects' own.
+// How each drum is played and placed, in eight parameters that come after
+// every drum's and the global effects' own: its place in the stereo field,
+// applied at the end of its own chain (after its room, before the mix or its
+// own output), then how much a softer hit also changes its sound.
 class MixParameters
 {
 public:
@@ -20,6 +21,11 @@ public:
     // to 1 (right); its atomic value, which the voice reads while it renders.
     const std::atomic<float>* getPan (size_t drum) const;
 
+    // How much a drum's softer hits are also shorter and darker, 0 to 1
+    // (each drum applies it in its own way; 0 leaves velocity to the level
+    // alone, as the drums always had it).
+    const std::atomic<float>* getVelocityAmount (size_t drum) const;
+
     // The balance law: the centre leaves both channels at unity, and moving
     // to one side turns the other down in a straight line, to silence at the
     // edge. Left and right gains.
@@ -30,5 +36,5 @@ public:
     }
 
 private:
-    std::array<const std::atomic<float>*, 4> pans {};
+    std::array<const std::atomic<float>*, 4> pans {}, velocityAmounts {};
 };
