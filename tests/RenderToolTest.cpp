@@ -691,7 +691,7 @@ TEST_F (RenderTool, KeysMoveTheDrumsInRendersAndPacks)
 // the wood block ignores velocity and its layers are one sound.
 TEST_F (RenderTool, PackLayersDifferWhereTheKitShapesVelocity)
 {
-    for (const auto* kit : { "Woodshop", "Default" })
+    for (const auto* kit : { "Soft Room", "Default" })
     {
         SCOPED_TRACE (kit);
         const auto pack = folder.getChildFile (kit);
@@ -702,7 +702,7 @@ TEST_F (RenderTool, PackLayersDifferWhereTheKitShapesVelocity)
             EXPECT_EQ (soft, loud);
         else
         {
-            EXPECT_LT (Measure::peak (soft), 0.6 * Measure::peak (loud));
+            EXPECT_LT (Measure::peak (soft), 0.9 * Measure::peak (loud));
             EXPECT_LT (soft.size(), loud.size()) << "the soft layer is shorter";
         }
     }

@@ -101,8 +101,15 @@ void Wood::resetStages()
     reverb.setSampleRate (sampleRate); // empties the room and sets its gains without a glide; the same rate allocates nothing
 }
 
-void Wood::startDrum (float)
+void Wood::startDrum (float velocity)
 {
+    // With the velocity amount at 0 the wood block ignores velocity; at 1
+    // its level follows it as the other drums' does (velocity to the power
+    // 1.25). The level is the hit's own, set on its source, so a new hit
+    // leaves what still rings of the last one (its room) as it was.
+    const auto velocityLevel = static_cast<float> (std::pow (static_cast<double> (juce::jlimit (0.0f, 1.0f, velocity)), 1.25));
+    hitLevel = 1.0f - velocityAmount() * (1.0f - velocityLevel);
+
     frequency = DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave);
     carrier1->setFrequency (frequency);
     carrier2->setFrequency (frequency);
@@ -137,18 +144,16 @@ void Wood::setUpParameters()
     // release at once. A release keeps the rate noteOff gave it, from the
     // level the stop found; the decay knob only matters again from the
     // next hit.
+    //
     // A softer hit, as far as the velocity amount says: up to half as long,
     // its phase modulation down to a fifth (a rounder tone), its cutoff to
-    // 40 % and its room to 40 % (less of the room excited), and quieter:
-    // with the amount
-    // at 0 the wood block ignores velocity, at 1 its level follows it as the
-    // other drums' does (velocity to the power 1.25).
+    // 40 % and its room to 40 % (less of the room excited). (Its level is
+    // the hit's own: see startDrum.)
     const auto amount = velocityAmount(), velocity = hitVelocity();
     envelopeParameters.decay = parameters.getDecay() * DrumVoiceHelpers::softened (amount, velocity, 0.5f);
     if (! released)
         envelope.setParameters (envelopeParameters);
-    const auto velocityLevel = static_cast<float> (std::pow (static_cast<double> (juce::jlimit (0.0f, 1.0f, velocity)), 1.25));
-    gain.setGainLinear (parameters.getLevel() * (1.0f - amount * (1.0f - velocityLevel)));
+    gain.setGainLinear (parameters.getLevel());
     filter.setCutoffFrequencyHz (parameters.getCutoff() * DrumVoiceHelpers::softened (amount, velocity, 0.6f));
     modulator1->setRatio (parameters.getRatioM1());
     modulator2->setRatio (parameters.getRatioM2());
@@ -190,7 +195,7 @@ void Wood::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context)
             e = DrumOscillator::shaped (e, shape);
             const auto a = carrier1->nextSample (1.0f);
             const auto b = carrier2->nextSample (1.0f);
-            value = (a + b) * e;
+            value = (a + b) * e * hitLevel;
         }
 
         ++samplesSinceHit;

@@ -73,6 +73,7 @@ private:
     WoodParameters& parameters;
     int octave;
     float frequency = 0.0f; // Hz, fixed at note start
+    float hitLevel = 1.0f;  // the last hit's level from its velocity (1 while the velocity amount is 0)
     double sampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Wood)
