@@ -93,6 +93,36 @@ protected:
         file.writeTo (out);
         return midi;
     }
+
+    // FluidSynth plays the notes (one track, 960 ticks a beat, 120 bpm)
+    // through the SoundFont, with no audio device, into fluid.wav; the
+    // rendered file, or none when FluidSynth failed.
+    std::optional<Wav> playInFluidSynth (const juce::File& soundFont, const juce::MidiMessageSequence& notes)
+    {
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (notes);
+        const auto midi = folder.getChildFile ("fluid.mid");
+        midi.deleteFile();
+        {
+            juce::FileOutputStream out (midi);
+            file.writeTo (out);
+        }
+
+        juce::ChildProcess fluidsynth;
+        if (! fluidsynth.start (juce::StringArray { TAMBORIX_FLUIDSYNTH_PATH, "-ni", "-R", "0", "-C", "0", "-r", "48000", "-F", path ("fluid.wav"),
+                                                    soundFont.getFullPathName(), midi.getFullPathName() }))
+        {
+            ADD_FAILURE() << "fluidsynth did not start";
+            return {};
+        }
+        const auto log = fluidsynth.readAllProcessOutput();
+        EXPECT_EQ (fluidsynth.getExitCode(), 0u) << log;
+        EXPECT_FALSE (log.containsIgnoreCase ("error")) << log;
+        if (fluidsynth.getExitCode() != 0)
+            return {};
+        return readWav (folder.getChildFile ("fluid.wav"));
+    }
 };
 
 TEST_F (RenderTool, DemoGrooveRendersAllFourDrumsAndItsPicture)
@@ -571,23 +601,9 @@ TEST_F (RenderTool, PacksSoundFontPlaysInFluidSynth)
         notes.addEvent (juce::MidiMessage::noteOn (10, notesAndLayers[i].first, velocity), i * 3840.0);
         notes.addEvent (juce::MidiMessage::noteOff (10, notesAndLayers[i].first), i * 3840.0 + 120.0);
     }
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (960);
-    file.addTrack (notes);
-    const auto midi = folder.getChildFile ("notes.mid");
-    {
-        juce::FileOutputStream out (midi);
-        file.writeTo (out);
-    }
-
-    juce::ChildProcess fluidsynth;
-    ASSERT_TRUE (fluidsynth.start (juce::StringArray { TAMBORIX_FLUIDSYNTH_PATH, "-ni", "-R", "0", "-C", "0", "-r", "48000", "-F", path ("fluid.wav"),
-                                                       pack.getChildFile ("dry-funk.sf2").getFullPathName(), midi.getFullPathName() }));
-    const auto log = fluidsynth.readAllProcessOutput();
-    ASSERT_EQ (fluidsynth.getExitCode(), 0u) << log;
-    EXPECT_FALSE (log.containsIgnoreCase ("error")) << log;
-
-    const auto played = readWav (folder.getChildFile ("fluid.wav"));
+    const auto fluid = playInFluidSynth (pack.getChildFile ("dry-funk.sf2"), notes);
+    ASSERT_TRUE (fluid.has_value());
+    const auto& played = *fluid;
     ASSERT_EQ (played.sampleRate, 48000.0);
     const auto& left = played.channels[0];
     const std::map<int, const char*> drums { { 36, "kick" }, { 38, "snare" }, { 42, "hihat" }, { 43, "wood" } };
@@ -664,20 +680,9 @@ TEST_F (RenderTool, KeysMoveTheDrumsInRendersAndPacks)
     notes.addEvent (juce::MidiMessage::noteOff (10, 43), 120.0);
     notes.addEvent (juce::MidiMessage::noteOn (10, 76, (juce::uint8) 127), 3840.0);
     notes.addEvent (juce::MidiMessage::noteOff (10, 76), 3960.0);
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (960);
-    file.addTrack (notes);
-    const auto woodMidi = folder.getChildFile ("wood.mid");
-    {
-        juce::FileOutputStream out (woodMidi);
-        file.writeTo (out);
-    }
-    juce::ChildProcess fluidsynth;
-    ASSERT_TRUE (fluidsynth.start (juce::StringArray { TAMBORIX_FLUIDSYNTH_PATH, "-ni", "-R", "0", "-C", "0", "-r", "48000", "-F", path ("fluid.wav"),
-                                                       pack.getChildFile ("woodshop.sf2").getFullPathName(), woodMidi.getFullPathName() }));
-    const auto log = fluidsynth.readAllProcessOutput();
-    ASSERT_EQ (fluidsynth.getExitCode(), 0u) << log;
-    const auto played = readWav (folder.getChildFile ("fluid.wav")).channels[0];
+    const auto fluid = playInFluidSynth (pack.getChildFile ("woodshop.sf2"), notes);
+    ASSERT_TRUE (fluid.has_value());
+    const auto& played = fluid->channels[0];
     ASSERT_GT (played.size(), 192000u);
     EXPECT_EQ (Measure::peak (played, 0, 96000), 0.0) << "43 plays nothing in the GM pack";
     const Measure::Signal hit (played.begin() + 96000, played.begin() + 192000);

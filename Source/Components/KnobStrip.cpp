@@ -59,7 +59,7 @@ void KnobStrip::refreshKey()
     if (! drum || triggerButton == nullptr)
         return;
     const auto key = processor.getSetup().getKey (drum->index);
-    const auto text = "Trigger (" + ParameterText::toText (ParameterText::Unit::note, (float) key, 1.0f).upToFirstOccurrenceOf (" ", false, false) + ")";
+    const auto text = "Trigger (" + ParameterText::noteName (key) + ")";
     if (triggerButton->getButtonText() != text)
     {
         triggerButton->setButtonText (text);

@@ -106,7 +106,7 @@ void MixComponent::resized()
 
 juce::String MixComponent::keyText (int note)
 {
-    return ParameterText::toText (ParameterText::Unit::note, (float) note, 1.0f).upToFirstOccurrenceOf (" ", false, false) + " (" + juce::String (note) + ")";
+    return ParameterText::noteName (note) + " (" + juce::String (note) + ")";
 }
 
 void MixComponent::refresh()

@@ -45,23 +45,31 @@ void PlayerSetup::readFrom (const juce::ValueTree& state)
     }
 }
 
+const std::array<int, PlayerSetup::numDrums>& PlayerSetup::keysOf (KeyMap map) noexcept
+{
+    return map == KeyMap::generalMidi ? generalMidiKeys : tamborixKeys;
+}
+
+std::optional<PlayerSetup::KeyMap> PlayerSetup::mapOf (const std::array<int, numDrums>& keys) noexcept
+{
+    for (const auto map : { KeyMap::tamborix, KeyMap::generalMidi })
+        if (keys == keysOf (map))
+            return map;
+    return {};
+}
+
 void PlayerSetup::useKeyMap (KeyMap map) noexcept
 {
     for (size_t drum = 0; drum < numDrums; ++drum)
-        setKey (drum, map == KeyMap::generalMidi ? generalMidiKeys[drum] : tamborixKeys[drum]);
+        setKey (drum, keysOf (map)[drum]);
 }
 
 std::optional<PlayerSetup::KeyMap> PlayerSetup::getKeyMap() const noexcept
 {
-    for (const auto map : { KeyMap::tamborix, KeyMap::generalMidi })
-    {
-        auto matches = true;
-        for (size_t drum = 0; drum < numDrums; ++drum)
-            matches = matches && getKey (drum) == (map == KeyMap::generalMidi ? generalMidiKeys[drum] : tamborixKeys[drum]);
-        if (matches)
-            return map;
-    }
-    return {};
+    std::array<int, numDrums> keys {};
+    for (size_t drum = 0; drum < numDrums; ++drum)
+        keys[drum] = getKey (drum);
+    return mapOf (keys);
 }
 
 void PlayerSetup::learnFrom (const juce::MidiBuffer& midi) noexcept

@@ -37,8 +37,8 @@ public:
 
     // The key (MIDI note, 0 to 127) each drum answers, on any channel. Two
     // drums may share a key; a key no drum has plays nothing.
-    static constexpr int tamborixKeys[numDrums] = { 36, 38, 42, 43 };
-    static constexpr int generalMidiKeys[numDrums] = { 36, 38, 42, 76 }; // 76: General MIDI's high wood block
+    static constexpr std::array<int, numDrums> tamborixKeys { 36, 38, 42, 43 };
+    static constexpr std::array<int, numDrums> generalMidiKeys { 36, 38, 42, 76 }; // 76: General MIDI's high wood block
 
     void setKey (size_t drum, int note) noexcept { keys[drum].store (juce::jlimit (0, 127, note), std::memory_order_relaxed); }
     int getKey (size_t drum) const noexcept { return keys[drum].load (std::memory_order_relaxed); }
@@ -56,6 +56,10 @@ public:
 
     // The map the keys follow now, if they follow one.
     std::optional<KeyMap> getKeyMap() const noexcept;
+
+    // A map's keys, kick to wood block; the map some keys follow, if any.
+    static const std::array<int, numDrums>& keysOf (KeyMap map) noexcept;
+    static std::optional<KeyMap> mapOf (const std::array<int, numDrums>& keys) noexcept;
 
     // Learning a key: the next note-on that reaches the processor becomes the
     // drum's key. One drum learns at a time; asking again, or for another

@@ -75,6 +75,11 @@ namespace
 
 namespace ParameterText
 {
+    juce::String noteName (int note)
+    {
+        return juce::String (noteNames[((note % 12) + 12) % 12]) + juce::String (note / 12 - 1);
+    }
+
     Unit unitOf (const juce::String& id)
     {
         if (id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id == "HIHAT_DELAY" || id == "GLOBAL_DELAY")
@@ -110,7 +115,7 @@ namespace ParameterText
             case Unit::note:
             {
                 const auto note = juce::roundToInt (value);
-                return juce::String (noteNames[((note % 12) + 12) % 12]) + juce::String (note / 12 - 1) + " (" + juce::String (juce::MidiMessage::getMidiNoteInHertz (note), 1) + " Hz)";
+                return noteName (note) + " (" + juce::String (juce::MidiMessage::getMidiNoteInHertz (note), 1) + " Hz)";
             }
             case Unit::decibels:
                 return number (value, decimalsFor (step)) + " dB";

@@ -24,6 +24,9 @@ namespace ParameterText
 
     Unit unitOf (const juce::String& parameterId);
 
+    // A MIDI note's name, middle C being C4: "C2" for 36, "F#1" for 30.
+    juce::String noteName (int note);
+
     // The value, in the parameter's own units, as text with enough digits
     // to tell neighbouring steps apart.
     juce::String toText (Unit unit, float value, float step);

@@ -24,11 +24,6 @@ namespace
         { "wood", "wood block" },
     };
 
-    juce::String noteName (int note)
-    {
-        return ParameterText::toText (ParameterText::Unit::note, (float) note, 1.0f).upToFirstOccurrenceOf (" ", false, false);
-    }
-
     // A one-shot is rendered until every voice and the global chain sleep,
     // or until it has stayed below -90 dBFS for longer than any echo or room
     // can stay quiet and sound again (a reverb whose hum keeps it awake), and
@@ -149,9 +144,10 @@ namespace
         const auto keys = Renderer::keysOf (job);
         text << "\nNotes:        ";
         for (size_t d = 0; d < keys.size(); ++d)
-            text << (d > 0 ? ", " : "") << drums[d].name << " " << keys[d] << " (" << noteName (keys[d]) << ")";
-        const auto gm = std::equal (keys.begin(), keys.end(), std::begin (PlayerSetup::generalMidiKeys));
-        const auto own = std::equal (keys.begin(), keys.end(), std::begin (PlayerSetup::tamborixKeys));
+            text << (d > 0 ? ", " : "") << drums[d].name << " " << keys[d] << " (" << ParameterText::noteName (keys[d]) << ")";
+        const auto map = PlayerSetup::mapOf (keys);
+        const auto gm = map == PlayerSetup::KeyMap::generalMidi;
+        const auto own = map == PlayerSetup::KeyMap::tamborix;
         text << (gm    ? ": General MIDI's drum keys\n\n"
                  : own ? ": Tamborix's own keys (General MIDI puts the wood block on 76;\n              export with --keys gm for that map)\n\n"
                        : ": the keys chosen for this export\n\n");
