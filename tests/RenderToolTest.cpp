@@ -10,6 +10,7 @@
 #include "ProgramRun.h"
 #include "RenderHelpers.h"
 #include "ScopedDataHome.h"
+#include "SoundFont.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -751,4 +752,328 @@ TEST_F (RenderTool, PackExportRefusesBadInputAndLeavesNoPartialPack)
     EXPECT_TRUE (full.getChildFile ("mine.txt").existsAsFile());
     EXPECT_EQ (full.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 8);
     EXPECT_EQ (readWav (full.getChildFile ("snare_v64.wav")).channels.size(), 1u);
+}
+
+namespace
+{
+    // The hits of a render whose notes fall a second or more apart, however
+    // the engine shifts them: each from its onset (the first sample above
+    // 0.5 % of the whole render's peak, at least 0.75 s after the last), a
+    // second long.
+    std::vector<std::pair<size_t, Measure::Signal>> hitsOf (const Measure::Signal& played, int hits, double sampleRate)
+    {
+        const auto second = (size_t) sampleRate;
+        const auto floor = (float) (0.005 * Measure::peak (played));
+        std::vector<std::pair<size_t, Measure::Signal>> found;
+        for (size_t from = 0; (int) found.size() < hits;)
+        {
+            const auto onset = std::min (Measure::firstAbove (played, floor, from), played.size());
+            const auto to = std::min (played.size(), onset + second);
+            found.emplace_back (onset, Measure::Signal (played.begin() + (long) onset, played.begin() + (long) to));
+            from = onset + second * 3 / 4;
+        }
+        return found;
+    }
+
+    // Runs a program with HOME set to home, as a user with nothing set up
+    // runs it.
+    ProgramRun::Run runAtHome (const juce::File& home, const juce::String& program, const juce::StringArray& arguments)
+    {
+        const auto previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        auto run = ProgramRun::run (program, arguments, home);
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        return run;
+    }
+} // namespace
+
+// The pack's Hydrogen kit, in Hydrogen itself: h2cli accepts the folder and
+// the .h2drumkit, installs the archive as a user's kit, and renders a song
+// that plays each drum at two velocities from it. Each hit falls on its
+// note and is the layer for its velocity (Dry Funk shapes its hits by
+// velocity, so the layers differ in shape, not only in level).
+TEST_F (RenderTool, PacksHydrogenKitPassesH2cliAndPlaysInHydrogen)
+{
+    const auto pack = folder.getChildFile ("pack");
+    const auto exported = runTool ({ "--export-pack", pack.getFullPathName(), "--kit", "dry funk", "--seed", "4" });
+    ASSERT_EQ (exported.exitCode, 0) << exported.output;
+    const auto kitFolder = pack.getChildFile ("hydrogen/Tamborix Dry Funk");
+    const auto archive = pack.getChildFile ("hydrogen/Tamborix Dry Funk.h2drumkit");
+    ASSERT_TRUE (kitFolder.getChildFile ("drumkit.xml").existsAsFile());
+
+    // Valid against the schema Hydrogen ships, and to h2cli's own check.
+    juce::ChildProcess xmllint;
+    ASSERT_TRUE (xmllint.start (juce::StringArray { "xmllint", "--noout", "--schema", "/usr/share/hydrogen/data/xsd/drumkit.xsd", kitFolder.getChildFile ("drumkit.xml").getFullPathName() }));
+    const auto schemaLog = xmllint.readAllProcessOutput();
+    EXPECT_EQ (xmllint.getExitCode(), 0u) << schemaLog;
+
+    const auto home = folder.getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    for (const auto& kit : { kitFolder, archive })
+    {
+        const auto check = runAtHome (home, "h2cli", { "-d", "alsa", "-c", kit.getFullPathName() });
+        EXPECT_EQ (check.exitCode, 0) << check.output;
+        EXPECT_TRUE (check.output.contains ("Provided drumkit [" + kit.getFullPathName() + "] is valid")) << check.output;
+    }
+    const auto install = runAtHome (home, "h2cli", { "-d", "alsa", "--install", archive.getFullPathName() });
+    ASSERT_EQ (install.exitCode, 0) << install.output;
+    ASSERT_TRUE (home.getChildFile (".hydrogen/data/drumkits/Tamborix Dry Funk/drumkit.xml").existsAsFile()) << install.output;
+
+    // A song of two bars at 60 bpm (48 ticks a beat): a hit a second,
+    // each drum at velocity 1 (the 127 layer) and then 0.3 (38: the 40
+    // layer), its instruments the installed kit's, found by its name.
+    const auto kitXml = juce::XmlDocument::parse (kitFolder.getChildFile ("drumkit.xml"));
+    ASSERT_NE (kitXml, nullptr);
+    auto* instruments = kitXml->getChildByName ("instrumentList");
+    ASSERT_NE (instruments, nullptr);
+    for (auto* instrument : instruments->getChildIterator())
+    {
+        auto* drumkit = new juce::XmlElement ("drumkit");
+        drumkit->addTextElement ("Tamborix Dry Funk");
+        instrument->insertChildElement (drumkit, 2);
+    }
+    const std::pair<int, double> hits[] = { { 0, 1.0 }, { 0, 0.3 }, { 1, 1.0 }, { 1, 0.3 }, { 2, 1.0 }, { 2, 0.3 }, { 3, 1.0 }, { 3, 0.3 } };
+    juce::String patterns, sequence;
+    for (int bar = 0; bar < 3; ++bar) // the third bar lets the last hit ring
+    {
+        patterns << "<pattern><name>bar" << bar << "</name><category/><size>192</size><denominator>4</denominator><info/><noteList>";
+        for (int beat = 0; beat < (bar < 2 ? 4 : 0); ++beat)
+        {
+            const auto [instrument, velocity] = hits[bar * 4 + beat];
+            patterns << "<note><position>" << beat * 48 << "</position><leadlag>0</leadlag><velocity>" << velocity
+                     << "</velocity><pan>0</pan><pitch>0</pitch><probability>1</probability><key>C0</key><length>-1</length><instrument>"
+                     << instrument << "</instrument><note_off>false</note_off></note>";
+        }
+        patterns << "</noteList></pattern>";
+        sequence << "<group><patternID>bar" << bar << "</patternID></group>";
+    }
+    juce::XmlElement::TextFormat inline_;
+    inline_.addDefaultHeader = false;
+    const auto song = folder.getChildFile ("hits.h2song");
+    ASSERT_TRUE (song.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<song><version>1.2.0</version><bpm>60</bpm><volume>1</volume>"
+                                       "<metronomeVolume>0</metronomeVolume><name>hits</name><author/><notes/><license/><loopEnabled>false</loopEnabled>"
+                                       "<patternModeMode>true</patternModeMode><mode>song</mode><humanize_time>0</humanize_time><humanize_velocity>0</humanize_velocity>"
+                                       "<swing_factor>0</swing_factor><componentList><drumkitComponent><id>0</id><name>Main</name><volume>1</volume></drumkitComponent></componentList>" +
+                                       instruments->toString (inline_).replace ("<instrumentList xmlns=\"http://www.hydrogen-music.org/drumkit\">", "<instrumentList>") + "<patternList>" + patterns + "</patternList><virtualPatternList/><patternSequence>" + sequence + "</patternSequence><ladspa/><BPMTimeLine/><timeLineTag/></song>\n"));
+
+    const auto render = runAtHome (home, "h2cli", { "-d", "alsa", "-s", song.getFullPathName(), "-o", path ("hydrogen.wav"), "-r", "48000", "-b", "16" });
+    ASSERT_EQ (render.exitCode, 0) << render.output;
+    const auto played = readWav (folder.getChildFile ("hydrogen.wav"));
+    ASSERT_EQ (played.sampleRate, 48000.0);
+    ASSERT_GE (played.channels[0].size(), (size_t) 11 * 48000) << render.output;
+
+    const char* drums[] = { "kick", "snare", "hihat", "wood" };
+    const auto found = hitsOf (played.channels[0], 8, 48000.0);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        const auto [instrument, velocity] = hits[i];
+        const auto layer = velocity == 1.0 ? "127" : "40", other = velocity == 1.0 ? "40" : "127";
+        const auto drum = juce::String (drums[instrument]);
+        SCOPED_TRACE (drum + " at " + juce::String (velocity));
+        const auto& [onset, hit] = found[i];
+        const auto expected = readWav (pack.getChildFile (drum + "_v" + layer + ".wav")).channels[0];
+        const auto ownOnset = Measure::firstAbove (expected, (float) (0.01 * Measure::peak (expected)));
+        EXPECT_NEAR ((double) onset, (double) (i * 48000 + ownOnset), 240.0) << "the hit falls on its note (within 5 ms)";
+        const auto correlation = envelopeCorrelation (hit, expected);
+        EXPECT_GT (correlation, 0.95);
+        EXPECT_GT (correlation, envelopeCorrelation (hit, readWav (pack.getChildFile (drum + "_v" + other + ".wav")).channels[0])) << "the other layer fits less";
+        std::cout << "hydrogen " << drum << " v" << layer << ": correlation " << correlation << ", onset " << onset << " (own " << ownOnset << ")\n";
+    }
+}
+
+// The pack's DrumGizmo kit, in DrumGizmo itself: its validator accepts it
+// without an error or a warning, and drumgizmo renders a MIDI file of each
+// drum at velocities 127 and 1 through the kit and its MIDI map, each hit
+// the right drum and layer (the loudest and the softest).
+TEST_F (RenderTool, PacksDrumGizmoKitPassesItsValidatorAndPlaysInDrumGizmo)
+{
+    const auto pack = folder.getChildFile ("pack");
+    ASSERT_EQ (runTool ({ "--export-pack", pack.getFullPathName(), "--kit", "Dry Funk", "--seed", "4" }).exitCode, 0);
+    const auto kit = pack.getChildFile ("drumgizmo/drumkit.xml");
+
+    const auto validated = ProgramRun::run ("dgvalidator", { "-v", "-v", kit.getFullPathName() });
+    EXPECT_EQ (validated.exitCode, 0) << validated.output;
+    EXPECT_TRUE (validated.output.contains ("Validator finished without errors")) << validated.output;
+    EXPECT_FALSE (validated.output.contains ("[Warning]")) << validated.output;
+    EXPECT_FALSE (validated.output.contains ("[Error]")) << validated.output;
+
+    const std::pair<int, int> hits[] = { { 36, 127 }, { 36, 1 }, { 38, 127 }, { 38, 1 }, { 42, 127 }, { 42, 1 }, { 43, 127 }, { 43, 1 } };
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0); // 120 bpm
+    for (int i = 0; i < 8; ++i)
+    {
+        // From a second in: DrumGizmo starts a note on the very first
+        // sample a little way into its sample.
+        notes.addEvent (juce::MidiMessage::noteOn (10, hits[i].first, (juce::uint8) hits[i].second), (i + 1) * 1920.0);
+        notes.addEvent (juce::MidiMessage::noteOff (10, hits[i].first), (i + 1) * 1920.0 + 120.0);
+    }
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (notes);
+    const auto midi = folder.getChildFile ("hits.mid");
+    {
+        juce::FileOutputStream out (midi);
+        file.writeTo (out);
+    }
+
+    const auto render = ProgramRun::run ("drumgizmo", { "-i", "midifile", "-I", "file=" + midi.getFullPathName() + ",midimap=" + pack.getChildFile ("drumgizmo/midimap.xml").getFullPathName(),
+                                                        "-o", "wavfile", "-O", "file=" + path ("dg-") + ",srate=48000", "-e", juce::String (20 * 48000), kit.getFullPathName() });
+    ASSERT_EQ (render.exitCode, 0) << render.output;
+    const auto played = readWav (folder.getChildFile ("dg-Left-0.wav"));
+    ASSERT_EQ (played.channels.size(), 1u) << render.output;
+    ASSERT_GE (played.channels[0].size(), (size_t) 9 * 48000);
+
+    const std::map<int, const char*> drums { { 36, "kick" }, { 38, "snare" }, { 42, "hihat" }, { 43, "wood" } };
+    const auto found = hitsOf (played.channels[0], 8, 48000.0);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        const auto [note, velocity] = hits[i];
+        const auto layer = velocity == 127 ? "127" : "40", other = velocity == 127 ? "40" : "127";
+        const auto drum = juce::String (drums.at (note));
+        SCOPED_TRACE (drum + " at " + juce::String (velocity));
+        const auto& [onset, hit] = found[i];
+        ASSERT_GT (Measure::peak (hit), 0.001);
+        const auto expected = readWav (pack.getChildFile (drum + "_v" + layer + ".wav")).channels[0];
+        const auto correlation = envelopeCorrelation (hit, expected);
+        EXPECT_GT (correlation, 0.95);
+        EXPECT_GT (correlation, envelopeCorrelation (hit, readWav (pack.getChildFile (drum + "_v" + other + ".wav")).channels[0])) << "the other layer fits less";
+        std::cout << "drumgizmo " << drum << " v" << layer << ": correlation " << correlation << ", onset " << onset << "\n";
+    }
+}
+
+namespace
+{
+    // The preset name in a SoundFont's "phdr" chunk (its first record).
+    juce::String soundFontPresetName (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        const auto text = std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        const auto at = text.find ("phdr");
+        if (at == std::string::npos || at + 28 > text.size())
+            return {};
+        return juce::String::fromUTF8 (text.c_str() + at + 8, (int) std::min (text.find ('\0', at + 8) - (at + 8), (size_t) 20));
+    }
+} // namespace
+
+// A pack goes by the kit's own name however it was typed; its SoundFont
+// name fits the format's 20 bytes without cutting a word.
+TEST_F (RenderTool, PacksTakeTheKitsOwnNameAndFitItToTheSoundFont)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* kit;
+        const char* soundFont;
+        const char* hydrogen;
+    };
+    const Case cases[] = {
+        { "dub echoes", "Dub Echoes", "Tamborix Dub Echoes", "Tamborix Dub Echoes" },
+        { "MINIMAL CLICK", "Minimal Click", "Minimal Click", "Tamborix Minimal Click" },
+        { "lo-fi crunch", "Lo-Fi Crunch", "Lo-Fi Crunch", "Tamborix Lo-Fi Crunch" },
+        { nullptr, nullptr, "Tamborix", "Tamborix" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.soundFont);
+        const auto pack = folder.getChildFile (juce::String ("pack-") + c.soundFont);
+        juce::StringArray arguments { "--export-pack", pack.getFullPathName(), "--layers", "1", "--channels", "1", "--rate", "22050" };
+        if (c.typed != nullptr)
+            arguments.addArray (juce::StringArray { "--kit", c.typed });
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (linesOf (run), juce::StringArray { pack.getFullPathName() }) << "the pack's folder and nothing else";
+
+        const auto readmeText = pack.getChildFile ("README.txt").loadFileAsString();
+        const auto name = c.kit != nullptr ? juce::String (c.kit) : juce::String();
+        const auto slug = c.kit != nullptr ? name.toLowerCase().replace (" ", "-") : juce::String ("tamborix");
+        EXPECT_TRUE (readmeText.contains ("Kit:          " + (c.kit != nullptr ? name : juce::String ("none")))) << readmeText;
+        EXPECT_TRUE (pack.getChildFile (slug + ".sfz").loadFileAsString().startsWith (c.kit != nullptr ? "// Tamborix sample pack: kit " + name + "." : juce::String ("// Tamborix sample pack."))) << slug;
+        EXPECT_EQ (soundFontPresetName (pack.getChildFile (slug + ".sf2")), c.soundFont);
+        const auto drumkit = juce::XmlDocument::parse (pack.getChildFile ("hydrogen/" + juce::String (c.hydrogen) + "/drumkit.xml"));
+        ASSERT_NE (drumkit, nullptr);
+        EXPECT_EQ (drumkit->getChildElementAllSubText ("name", {}), c.hydrogen);
+        EXPECT_TRUE (pack.getChildFile ("drumgizmo/drumkit.xml").loadFileAsString().contains ("<title>" + juce::String (c.hydrogen) + "</title>"));
+    }
+
+    // Names of any kind: whole words that fit in 19 bytes of UTF-8; a first
+    // word too long for the field is cut between characters.
+    const std::pair<const char*, const char*> names[] = {
+        { "Tamborix Dub Echoes", "Tamborix Dub Echoes" },
+        { "Tamborix Minimal Click", "Tamborix Minimal" },
+        { "  My Kit  ", "My Kit" },
+        { "Supercalifragilisticexpialidocious", "Supercalifragilisti" },
+        { "Tamborix Crème Brûlée Kit", "Tamborix Crème" },
+        { "Ééééééééééé", "Ééééééééé" }, // two bytes each: nine fit, not nine and a half
+    };
+    for (const auto& [name, fitted] : names)
+    {
+        const auto result = SoundFont::fitName (juce::String::fromUTF8 (name), 19);
+        EXPECT_EQ (result, juce::String::fromUTF8 (fitted)) << name;
+        EXPECT_LE (result.getNumBytesAsUTF8(), 19u) << name;
+    }
+}
+
+// What the user should know reaches them: the README names every format
+// and how to load it, and says how SoundFont players treat a one-shot; a
+// rate above 48 kHz gets a note on export and in the README.
+TEST_F (RenderTool, PacksSayHowToLoadEachFormatAndWhatPlayersResample)
+{
+    for (const auto rate : { 48000, 96000 })
+    {
+        SCOPED_TRACE (rate);
+        const auto pack = folder.getChildFile ("pack" + juce::String (rate));
+        const auto run = runTool ({ "--export-pack", pack.getFullPathName(), "--layers", "1", "--rate", juce::String (rate), "--kit", "Techno" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto readmeText = pack.getChildFile ("README.txt").loadFileAsString();
+        for (const auto* text : { "techno.sfz in an SFZ player", "techno.sf2 in a SoundFont player", "fades it by about 1 dB a",
+                                  "import hydrogen/Tamborix Techno.h2drumkit", "load drumgizmo/drumkit.xml as the kit and drumgizmo/midimap.xml" })
+            EXPECT_TRUE (readmeText.contains (text)) << text << "\n"
+                                                     << readmeText;
+        const auto noted = juce::String ("the pack is at 96000 Hz; many SoundFont players");
+        EXPECT_EQ (run.output.contains ("note: " + noted), rate == 96000) << run.output;
+        EXPECT_EQ (readmeText.contains ("Note: " + noted), rate == 96000) << readmeText;
+    }
+}
+
+// On a disk that fills up, a render, a pack and the stems each fail with
+// the file the user asked for and the system's reason, and leave nothing
+// behind: no hidden temporary file, no partial folder.
+TEST_F (RenderTool, AFullDiskFailsWithTheUsersFileAndTheReasonAndLeavesNothing)
+{
+    // A 256 kB disk of our own: a tmpfs in a mount namespace of this run.
+    const auto disk = folder.getChildFile ("disk");
+    ASSERT_TRUE (disk.createDirectory());
+    if (ProgramRun::run ("unshare", { "-rm", "sh", "-c", "mount -t tmpfs -o size=256k tmpfs \"$0\"", disk.getFullPathName() }).exitCode != 0)
+        GTEST_SKIP() << "this machine gives no mount namespace for a small disk";
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        const char* named;
+    };
+    const auto on = [&] (const char* name)
+    {
+        return disk.getChildFile (name).getFullPathName();
+    };
+    const Case cases[] = {
+        { "a render", { "-o", on ("song.wav"), "--tail", "4" }, "song.wav" },
+        { "a pack", { "--export-pack", on ("pack") }, "pack/" },
+        { "stems", { "--stems", on ("stems"), "--tail", "2" }, "stems/" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // The tool on the small disk, then what the disk holds afterwards.
+        juce::StringArray command { "-rm", "sh", "-c", "mount -t tmpfs -o size=256k tmpfs \"$0\" && \"$@\"; code=$?; echo left: $(ls -A \"$0\"); exit $code",
+                                    disk.getFullPathName(), TAMBORIX_RENDER_PATH };
+        command.addArray (c.arguments);
+        const auto run = ProgramRun::run ("unshare", command);
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("cannot write " + disk.getFullPathName() + "/" + c.named)) << run.output;
+        EXPECT_TRUE (run.output.contains (": No space left on device")) << run.output;
+        EXPECT_FALSE (run.output.contains ("/.")) << "no hidden file named: " << run.output;
+        EXPECT_TRUE (run.output.trimEnd().endsWith ("left:")) << "nothing left behind: " << run.output;
+    }
 }

@@ -39,7 +39,7 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version is not $version"
 [ "$(dpkg-deb -f "$deb" Section)" = "sound" ] || fail "section is not sound"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libasound2 libfreetype6 libx11-6; do
+for library in libc6 libstdc++6 libasound2 libfreetype6 libx11-6 libarchive13; do
     grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 

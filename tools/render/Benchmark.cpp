@@ -89,12 +89,17 @@ namespace
 
     // The JUCE stages that the four drums' chains and the global chain
     // require, set up as the chains set them up, each fed the same noise:
-    // the cost floor of a dense pattern.
+    // the cost floor of a dense pattern. "floor" runs every stage in stereo;
+    // "floor-mono" runs them as the chains do, each drum's stages on one
+    // channel until its first stereo stage (the snare's room, the wood
+    // block's), the kick's and the hi-hat's all the way.
     struct FloorStages
     {
-        explicit FloorStages (int blockSize)
+        FloorStages (int blockSize, bool monoUntilStereo)
+            : mono (monoUntilStereo)
         {
             const juce::dsp::ProcessSpec spec { rate, static_cast<juce::uint32> (blockSize), 2 };
+            const juce::dsp::ProcessSpec monoSpec { rate, static_cast<juce::uint32> (blockSize), mono ? 1u : 2u };
             const std::pair<juce::dsp::LadderFilterMode, float> filterModes[] = {
                 { juce::dsp::LadderFilterMode::LPF24, 500.0f },  // kick
                 { juce::dsp::LadderFilterMode::HPF12, 150.0f },  // snare
@@ -104,7 +109,7 @@ namespace
             };
             for (size_t i = 0; i < filters.size(); ++i)
             {
-                filters[i].prepare (spec);
+                filters[i].prepare (i == 4 ? spec : monoSpec);
                 filters[i].setMode (filterModes[i].first);
                 filters[i].setCutoffFrequencyHz (filterModes[i].second);
                 filters[i].setResonance (i == 4 ? 0.3f : 0.0f);
@@ -112,36 +117,38 @@ namespace
             }
             for (auto& compressor : compressors)
             {
-                compressor.prepare (spec);
+                compressor.prepare (monoSpec);
                 compressor.setAttack (10.0f);
                 compressor.setRelease (25.0f);
                 compressor.setRatio (8.0f);
                 compressor.setThreshold (-15.0f);
             }
-            for (auto& limiter : limiters)
+            for (size_t i = 0; i < limiters.size(); ++i)
             {
-                limiter.prepare (spec);
+                auto& limiter = limiters[i];
+                limiter.prepare (i == 1 ? spec : monoSpec); // the snare's is after its room
                 limiter.setThreshold (-2.0f);
                 limiter.setRelease (25.0f);
             }
-            gate.prepare (spec);
+            gate.prepare (monoSpec);
             gate.setThreshold (-40.0f);
             gate.setRatio (8.0f);
             gate.setAttack (0.05f);
             gate.setRelease (0.1f);
             snareReverb.prepare (spec);
             woodReverb.setSampleRate (rate);
-            for (auto& gain : gains)
+            for (size_t i = 0; i < gains.size(); ++i)
             {
-                gain.prepare (spec);
+                auto& gain = gains[i];
+                gain.prepare (i == 0 || i == 2 ? monoSpec : spec);
                 gain.setGainLinear (0.5f);
             }
             for (size_t i = 0; i < delays.size(); ++i)
             {
-                delays[i].prepare (spec);
+                delays[i].prepare (i == 0 ? monoSpec : spec);
                 delays[i].setMaximumDelayInSamples (static_cast<int> (rate));
                 delays[i].setDelay (i == 0 ? 0.0f : static_cast<float> (0.3 * rate)); // the hi-hat's echo is off by default
-                mixers[i].prepare (spec);
+                mixers[i].prepare (i == 0 ? monoSpec : spec);
                 mixers[i].setMixingRule (juce::dsp::DryWetMixingRule::balanced);
                 mixers[i].setWetMixProportion (i == 0 ? 0.0f : 0.3f / static_cast<float> (i));
             }
@@ -162,33 +169,43 @@ namespace
         {
             juce::dsp::AudioBlock<float> block (scratch);
             const juce::dsp::ProcessContextReplacing<float> context (block);
+            auto monoBlock = block.getSubsetChannelBlock (0, mono ? 1 : 2);
+            const juce::dsp::ProcessContextReplacing<float> monoContext (monoBlock);
             auto fresh = [&]
             {
                 block.copyFrom (noise);
             };
+            // Where a chain turns stereo: its one channel into both.
+            auto fanOut = [&]
+            {
+                if (mono)
+                    scratch.copyFrom (1, 0, scratch, 0, 0, scratch.getNumSamples());
+            };
 
             fresh(); // kick: filter, gain, compressor, limiter
-            filters[0].process (context);
-            gains[0].process (context);
-            compressors[0].process (context);
-            limiters[0].process (context);
+            filters[0].process (monoContext);
+            gains[0].process (monoContext);
+            compressors[0].process (monoContext);
+            limiters[0].process (monoContext);
 
-            fresh(); // snare: filter, compressor, gate, reverb, gain, limiter
-            filters[1].process (context);
-            compressors[1].process (context);
-            gate.process (context);
+            fresh(); // snare: filter, compressor, gate, then reverb, gain, limiter
+            filters[1].process (monoContext);
+            compressors[1].process (monoContext);
+            gate.process (monoContext);
+            fanOut();
             snareReverb.process (context);
             gains[1].process (context);
             limiters[1].process (context);
 
             fresh(); // hi-hat: filter, echo (one stage), gain, limiter
-            filters[2].process (context);
-            runDelayStage (0, context);
-            gains[2].process (context);
-            limiters[2].process (context);
+            filters[2].process (monoContext);
+            runDelayStage (0, monoContext);
+            gains[2].process (monoContext);
+            limiters[2].process (monoContext);
 
-            fresh(); // wood block: filter, reverb, gain
-            filters[3].process (context);
+            fresh(); // wood block: filter, then reverb, gain
+            filters[3].process (monoContext);
+            fanOut();
             woodReverb.processStereo (scratch.getWritePointer (0), scratch.getWritePointer (1), scratch.getNumSamples());
             gains[3].process (context);
 
@@ -211,6 +228,7 @@ namespace
 
         static float curve (float x) noexcept { return std::tanh (x); }
 
+        const bool mono;
         std::array<juce::dsp::LadderFilter<float>, 5> filters;
         std::array<juce::dsp::Compressor<float>, 2> compressors;
         std::array<juce::dsp::Limiter<float>, 3> limiters;
@@ -225,9 +243,9 @@ namespace
         juce::AudioBuffer<float> noise, scratch;
     };
 
-    double timeFloor (int blockSize)
+    double timeFloor (int blockSize, bool monoUntilStereo)
     {
-        FloorStages stages (blockSize);
+        FloorStages stages (blockSize, monoUntilStereo);
         const auto blocks = static_cast<int> (patternSeconds * rate) / blockSize;
         juce::ScopedNoDenormals noDenormals;
         const auto start = std::chrono::steady_clock::now();
@@ -248,11 +266,11 @@ namespace Benchmark
     void run (std::ostream& out, int runs)
     {
         const int blockSizes[] = { 32, 128, 512 };
-        const char* patterns[] = { "dense", "idle", "silent", "floor" };
+        const char* patterns[] = { "dense", "idle", "silent", "floor", "floor-mono" };
 
         out << "Tamborix benchmark: 48 kHz stereo, one thread, median of " << runs << " runs of "
             << patternSeconds << " s each\n\n";
-        out << "pattern  block   x realtime   ns per sample frame\n";
+        out << "pattern    block   x realtime   ns per sample frame\n";
 
         // Round by round, every pattern at every block size, so that each
         // round's patterns share the machine's load of the moment; a ratio
@@ -261,14 +279,14 @@ namespace Benchmark
         for (int i = 0; i < runs; ++i)
             for (auto blockSize : blockSizes)
                 for (const juce::String pattern : patterns)
-                    rounds[pattern][blockSize].push_back ((pattern == "floor" ? timeFloor (blockSize) : timeProcessor (pattern, blockSize)) * 1.0e9 / rate);
+                    rounds[pattern][blockSize].push_back ((pattern.startsWith ("floor") ? timeFloor (blockSize, pattern == "floor-mono") : timeProcessor (pattern, blockSize)) * 1.0e9 / rate);
 
         for (const juce::String pattern : patterns)
         {
             for (auto blockSize : blockSizes)
             {
                 const auto nanoseconds = median (rounds[pattern][blockSize]);
-                out << pattern.paddedRight (' ', 9) << juce::String (blockSize).paddedLeft (' ', 5)
+                out << pattern.paddedRight (' ', 10) << juce::String (blockSize).paddedLeft (' ', 5)
                     << juce::String (1.0e9 / rate / nanoseconds, 1).paddedLeft (' ', 13)
                     << juce::String (nanoseconds, 1).paddedLeft (' ', 22) << "\n";
             }
@@ -282,11 +300,12 @@ namespace Benchmark
             return median (ratios);
         };
 
-        out << "\nblock   dense/floor   dense/idle   dense/silent\n";
+        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent\n";
         for (auto blockSize : blockSizes)
         {
             out << juce::String (blockSize).paddedLeft (' ', 5)
                 << juce::String (ratio ("floor", blockSize), 2).paddedLeft (' ', 14)
+                << juce::String (ratio ("floor-mono", blockSize), 2).paddedLeft (' ', 19)
                 << juce::String (ratio ("idle", blockSize), 1).paddedLeft (' ', 13)
                 << juce::String (ratio ("silent", blockSize), 1).paddedLeft (' ', 15) << "\n";
         }

@@ -81,6 +81,40 @@ juce::String OutputFiles::checkClashes (const std::vector<Named>& outputs, const
     return {};
 }
 
+juce::String OutputFiles::writeFailure (const juce::File& file, const juce::File& shownAs, const juce::FileOutputStream* stream)
+{
+    auto reason = stream != nullptr ? stream->getStatus().getErrorMessage() : juce::String();
+    if (reason.isEmpty())
+    {
+        const auto folder = file.getParentDirectory();
+        reason = ! folder.isDirectory()                 ? juce::String ("its folder does not exist")
+                 : folder.getBytesFreeOnVolume() < 4096 ? juce::String ("No space left on device")
+                                                        : juce::String ("the system refused the write");
+    }
+    return "cannot write " + shownAs.getFullPathName() + ": " + reason;
+}
+
+juce::String OutputFiles::writeData (const juce::File& file, const void* data, size_t size, const juce::File& shownAs)
+{
+    if (file.exists() && ! file.deleteFile())
+        return "cannot write " + shownAs.getFullPathName() + ": cannot replace the file there";
+
+    juce::FileOutputStream stream (file);
+    if (stream.failedToOpen())
+        return writeFailure (file, shownAs, &stream);
+    if (! stream.write (data, size) || (stream.flush(), stream.getStatus().failed()))
+        return writeFailure (file, shownAs, &stream);
+    return {};
+}
+
+juce::File OutputFiles::targetOf (const juce::File& file) const
+{
+    for (const auto& temporary : files)
+        if (temporary->getFile() == file)
+            return temporary->getTargetFile();
+    return file;
+}
+
 juce::File OutputFiles::temporaryFor (const juce::File& target)
 {
     files.push_back (std::make_unique<juce::TemporaryFile> (target));
@@ -91,7 +125,7 @@ juce::String OutputFiles::commit()
 {
     for (auto& file : files)
         if (! file->overwriteTargetFileWithTemporary())
-            return "cannot move " + file->getFile().getFullPathName() + " onto " + file->getTargetFile().getFullPathName();
+            return "cannot write " + file->getTargetFile().getFullPathName() + ": cannot move the finished file into place";
     files.clear();
     return {};
 }

@@ -31,12 +31,26 @@ public:
     // True when both name the same file, as checkPaths compares them.
     static bool sameFile (const juce::File& a, const juce::File& b);
 
+    // "cannot write SHOWNAS: REASON" for a failed write into file, where the
+    // reason is the system's for the failed stream (a full disk says "No
+    // space left on device"), or, when a write was cut short without one,
+    // the state of file's disk. shownAs is the file the user asked for, where
+    // file is a temporary one.
+    static juce::String writeFailure (const juce::File& file, const juce::File& shownAs, const juce::FileOutputStream* stream);
+
+    // Writes data into file, replacing what it held. Returns writeFailure's
+    // message, or empty.
+    static juce::String writeData (const juce::File& file, const void* data, size_t size, const juce::File& shownAs);
+
     // Every temporary file not yet moved into place is deleted with it.
     OutputFiles() = default;
 
     // A temporary file beside target to write it into; moved onto target by
     // commit.
     juce::File temporaryFor (const juce::File& target);
+
+    // The target of a file from temporaryFor; any other file as it is.
+    juce::File targetOf (const juce::File& file) const;
 
     // Moves every temporary file onto its target, in the order they were
     // asked for. Returns an error message, or empty.

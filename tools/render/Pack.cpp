@@ -1,7 +1,9 @@
 #include "Pack.h"
 
+#include "OutputFiles.h"
 #include "QuietConsole.h"
 #include "Renderer.h"
+#include "SamplerKits.h"
 #include "SoundFont.h"
 #include "State/Kits.h"
 #include "Util/ParameterText.h"
@@ -106,22 +108,34 @@ namespace
         return slug.isEmpty() ? juce::String ("tamborix") : slug;
     }
 
-    juce::String writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file)
+    // A 24-bit WAV file's bytes.
+    juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& audio, double sampleRate)
     {
-        auto stream = file.createOutputStream();
-        if (stream == nullptr)
-            return "cannot write " + file.getFullPathName();
-
+        auto stream = std::make_unique<juce::MemoryOutputStream>();
+        auto& bytes = *stream;
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
         if (writer == nullptr)
-            return "cannot write a WAV file with these settings";
+            return {};
         stream.release(); // the writer owns it now
-
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || ! writer->flush())
-            return "cannot write " + file.getFullPathName();
-        return {};
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        writer->flush();
+        return bytes.getMemoryBlock();
     }
+
+    // What Hydrogen and DrumGizmo show of the kit.
+    SamplerKits::Info kitInfo (const RenderJob& job)
+    {
+        return {
+            job.kitName.isNotEmpty() ? "Tamborix " + job.kitName : juce::String ("Tamborix"),
+            "Tamborix",
+            "CC0-1.0: one-shots rendered by Tamborix, free for any use",
+            job.kitDescription.isNotEmpty() ? job.kitDescription : juce::String ("Drums rendered by Tamborix."),
+        };
+    }
+
+    // The Hydrogen kit's folder (and archive) name: the kit's name.
+    juce::String hydrogenFolder (const RenderJob& job) { return "hydrogen/" + juce::File::createLegalFileName (kitInfo (job).name); }
 
     juce::String readme (const std::vector<Pack::OneShot>& shots, const RenderJob& job)
     {
@@ -155,11 +169,37 @@ namespace
         text << "Each drum was rendered alone through the whole plug-in, its global echo,\n"
                 "filter and saturation included. A one-shot starts on its first sample and\n"
                 "ends 10 ms after it falls below -90 dBFS for good, faded to silence.\n\n";
+        for (const auto& note : Pack::notes (job))
+            text << "Note: " << note << "\n\n";
+
+        const auto name = baseName (job);
+        const auto hydrogen = hydrogenFolder (job);
+        text << "The one-shots in four formats, and how to load each:\n\n"
+                "  SFZ: open "
+             << name << ".sfz in an SFZ player (sfizz, LinuxSampler, ...).\n"
+             << "    Each layer plays as rendered, to its end.\n\n"
+                "  SoundFont 2: load "
+             << name << ".sf2 in a SoundFont player and play it on MIDI\n"
+             << "    channel 10 (bank 128, preset 0). SoundFont has no true one-shot: after\n"
+                "    the note-off a player lets the sound go on but fades it by about 1 dB a\n"
+                "    second, so a long tail under a short note ends a little early.\n\n"
+                "  Hydrogen: import "
+             << hydrogen << ".h2drumkit (Drumkits > Import, or\n"
+             << "    h2cli --install FILE); " << hydrogen << "/ is the same kit unpacked.\n"
+             << "    Each instrument's MIDI note is the drum's note above; Hydrogen plays an\n"
+                "    instrument by it when its MIDI preferences use output notes as input.\n\n"
+                "  DrumGizmo: load drumgizmo/drumkit.xml as the kit and drumgizmo/midimap.xml\n"
+                "    as the MIDI map. The kit plays the WAV files of this folder: keep the\n"
+                "    pack together.\n\n";
+
         text << "Files:\n";
         for (const auto& shot : shots)
             text << "  " << shot.fileName() << "\n";
-        text << "  " << baseName (job) << ".sfz   an SFZ instrument of the one-shots (one-shot loop mode)\n";
-        text << "  " << baseName (job) << ".sf2   a SoundFont 2 drum kit (bank 128, preset 0: MIDI channel 10)\n";
+        text << "  " << name << ".sfz   an SFZ instrument of the one-shots (one-shot loop mode)\n";
+        text << "  " << name << ".sf2   a SoundFont 2 drum kit (bank 128, preset 0: MIDI channel 10)\n";
+        text << "  " << hydrogen << "/   a Hydrogen drumkit (drumkit.xml and the WAV files)\n";
+        text << "  " << hydrogen << ".h2drumkit   the same, for Hydrogen's import\n";
+        text << "  drumgizmo/   a DrumGizmo kit (drumkit.xml, an instrument file per drum, midimap.xml)\n";
         return text;
     }
 } // namespace
@@ -238,26 +278,67 @@ namespace Pack
 
     std::vector<juce::String> fileNames (const RenderJob& job)
     {
-        std::vector<juce::String> names;
+        std::vector<juce::String> names, wavs;
         for (const auto& drum : drums)
             for (const auto velocity : layerVelocities (job.layers))
-                names.push_back (OneShot { drum.fileName, 0, velocity, {}, {} }.fileName());
+                wavs.push_back (OneShot { drum.fileName, 0, velocity, {}, {} }.fileName());
+        names = wavs;
         names.push_back (baseName (job) + ".sfz");
         names.push_back (baseName (job) + ".sf2");
         names.push_back ("README.txt");
         names.push_back (listingName);
+
+        const auto hydrogen = hydrogenFolder (job);
+        names.push_back (hydrogen + "/drumkit.xml");
+        for (const auto& wav : wavs)
+            names.push_back (hydrogen + "/" + wav);
+        names.push_back (hydrogen + ".h2drumkit");
+
+        names.push_back ("drumgizmo/drumkit.xml");
+        names.push_back ("drumgizmo/midimap.xml");
+        for (const auto& instrument : SamplerKits::instruments)
+            names.push_back ("drumgizmo/" + juce::String (instrument.drum) + ".xml");
         return names;
+    }
+
+    juce::String soundFontName (const RenderJob& job)
+    {
+        // The format gives a name 20 bytes, its last a zero: "Tamborix" and
+        // the kit's name if they fit, else the kit's name, else as many of
+        // its words as fit.
+        const auto whole = job.kitName.isNotEmpty() ? "Tamborix " + job.kitName : juce::String ("Tamborix");
+        return SoundFont::fitName (SoundFont::fitName (whole, 19) == whole ? whole : job.kitName, 19);
+    }
+
+    juce::StringArray notes (const RenderJob& job)
+    {
+        juce::StringArray lines;
+        if (job.sampleRate > 48000.0)
+            lines.add ("the pack is at " + juce::String (job.sampleRate, 0) + " Hz; many SoundFont players, and Hydrogen and DrumGizmo when they run at 44.1 or 48 kHz, resample it as they play (--rate 48000 gives a pack at their rate)");
+        return lines;
     }
 
     std::vector<juce::String> earlierPack (const juce::File& folder)
     {
-        // A name from a listing counts only as a plain file right inside
-        // the folder: a listing can never reach outside it.
+        // A name from a listing counts only as a plain file inside the
+        // folder, reached through real folders (no symbolic link, no "." or
+        // ".."): a listing can never reach outside it.
         std::vector<juce::String> names;
         auto add = [&] (const juce::String& name)
         {
             const auto trimmed = name.trim();
-            if (trimmed.isNotEmpty() && ! trimmed.containsAnyOf ("/\\") && trimmed != "." && trimmed != ".." && folder.getChildFile (trimmed).existsAsFile() && std::find (names.begin(), names.end(), trimmed) == names.end())
+            juce::StringArray parts;
+            parts.addTokens (trimmed, "/", {});
+            if (trimmed.isEmpty() || trimmed.containsChar ('\\') || parts.contains ("") || parts.contains (".") || parts.contains (".."))
+                return;
+            auto at = folder;
+            for (int i = 0; i < parts.size(); ++i)
+            {
+                at = at.getChildFile (parts[i]);
+                if (at.isSymbolicLink() || (i + 1 < parts.size() ? ! at.isDirectory() : ! at.existsAsFile()))
+                    return;
+            }
+            if (std::find (names.begin(), names.end(), trimmed) == names.end())
                 names.push_back (trimmed);
         };
 
@@ -322,21 +403,78 @@ namespace Pack
             return message;
         };
 
+        // Each file is written into the hidden folder; a message names the
+        // file where the user will look for it, and the system's reason.
+        auto put = [&] (const juce::String& name, const void* data, size_t size)
+        {
+            const auto file = partial.getChildFile (name);
+            if (! file.getParentDirectory().createDirectory())
+                return "cannot write " + folder.getChildFile (name).getFullPathName() + ": cannot make its folder";
+            return OutputFiles::writeData (file, data, size, folder.getChildFile (name));
+        };
+        auto putText = [&] (const juce::String& name, const juce::String& text)
+        {
+            const auto bytes = text.toStdString();
+            return put (name, bytes.data(), bytes.size());
+        };
+
+        std::vector<juce::MemoryBlock> wavs;
         for (const auto& shot : shots)
-            if (auto error = writeWav (shot.audio, job.sampleRate, partial.getChildFile (shot.fileName())); error.isNotEmpty())
-                return fail (error.replace (partial.getFullPathName(), folder.getFullPathName()));
+        {
+            wavs.push_back (wavBytes (shot.audio, job.sampleRate));
+            if (wavs.back().isEmpty())
+                return fail ("cannot write a WAV file with these settings");
+            if (auto error = put (shot.fileName(), wavs.back().getData(), wavs.back().getSize()); error.isNotEmpty())
+                return fail (error);
+        }
 
         std::vector<SoundFont::Zone> zones;
         for (const auto& shot : shots)
             zones.push_back ({ shot.fileName().upToLastOccurrenceOf (".", false, false), &shot.audio, shot.note, shot.plays.first, shot.plays.second });
-        const auto soundFont = SoundFont::write ("Tamborix " + (job.kitName.isNotEmpty() ? job.kitName : juce::String ("kit")), zones, job.sampleRate);
+        const auto soundFont = SoundFont::write (soundFontName (job), zones, job.sampleRate);
 
         const auto name = baseName (job);
         juce::StringArray listing;
         for (const auto& file : fileNames (job))
             listing.add (file);
-        if (! partial.getChildFile (name + ".sfz").replaceWithText (sfz (shots, job), false, false, "\n") || ! partial.getChildFile (name + ".sf2").replaceWithData (soundFont.getData(), soundFont.getSize()) || ! partial.getChildFile ("README.txt").replaceWithText (readme (shots, job), false, false, "\n") || ! partial.getChildFile (listingName).replaceWithText (listing.joinIntoString ("\n") + "\n", false, false, "\n"))
-            return fail ("cannot write the pack into " + folder.getFullPathName() + " (is the disk full?)");
+        for (const auto& error : { putText (name + ".sfz", sfz (shots, job)),
+                                   put (name + ".sf2", soundFont.getData(), soundFont.getSize()),
+                                   putText ("README.txt", readme (shots, job)),
+                                   putText (listingName, listing.joinIntoString ("\n") + "\n") })
+            if (error.isNotEmpty())
+                return fail (error);
+
+        // Hydrogen's kit is a folder of its own, with copies of the WAV
+        // files, and the same folder archived for its import.
+        const auto info = kitInfo (job);
+        const auto hydrogen = hydrogenFolder (job);
+        const auto hydrogenName = hydrogen.fromFirstOccurrenceOf ("/", false, false);
+        const auto drumkitText = SamplerKits::hydrogenDrumkit (shots, info);
+        const juce::MemoryBlock drumkit (drumkitText.toRawUTF8(), drumkitText.getNumBytesAsUTF8());
+        std::vector<SamplerKits::Entry> entries { { hydrogenName + "/", nullptr }, { hydrogenName + "/drumkit.xml", &drumkit } };
+        if (auto error = put (hydrogen + "/drumkit.xml", drumkit.getData(), drumkit.getSize()); error.isNotEmpty())
+            return fail (error);
+        for (size_t i = 0; i < shots.size(); ++i)
+        {
+            entries.push_back ({ hydrogenName + "/" + shots[i].fileName(), &wavs[i] });
+            if (auto error = put (hydrogen + "/" + shots[i].fileName(), wavs[i].getData(), wavs[i].getSize()); error.isNotEmpty())
+                return fail (error);
+        }
+        auto archive = SamplerKits::tarGz (entries);
+        if (auto* error = std::get_if<juce::String> (&archive))
+            return fail ("cannot write " + folder.getChildFile (hydrogen + ".h2drumkit").getFullPathName() + ": " + *error);
+        const auto& archived = std::get<juce::MemoryBlock> (archive);
+        if (auto error = put (hydrogen + ".h2drumkit", archived.getData(), archived.getSize()); error.isNotEmpty())
+            return fail (error);
+
+        // DrumGizmo's kit refers to the pack's own WAV files.
+        if (auto error = putText ("drumgizmo/drumkit.xml", SamplerKits::drumGizmoKit (shots, info, job.sampleRate)); error.isNotEmpty())
+            return fail (error);
+        if (auto error = putText ("drumgizmo/midimap.xml", SamplerKits::drumGizmoMidimap (shots)); error.isNotEmpty())
+            return fail (error);
+        for (const auto& instrument : SamplerKits::instruments)
+            if (auto error = putText ("drumgizmo/" + juce::String (instrument.drum) + ".xml", SamplerKits::drumGizmoInstrument (shots, instrument, "../", job.sampleRate)); error.isNotEmpty())
+                return fail (error);
 
         // Then into place: the whole folder at once, or, into an existing
         // folder, the earlier pack's files out and the new ones in.
@@ -347,13 +485,32 @@ namespace Pack
             return {};
         }
 
-        for (const auto& old : earlierPack (folder))
+        const auto earlier = earlierPack (folder);
+        for (const auto& old : earlier)
             if (! folder.getChildFile (old).deleteFile())
                 return fail ("cannot replace " + folder.getChildFile (old).getFullPathName());
 
-        for (const auto& file : partial.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
-            if (! file.moveFileTo (folder.getChildFile (file.getFileName())))
-                return fail ("cannot move " + file.getFileName() + " into " + folder.getFullPathName());
+        // The folders the earlier pack's files leave empty go too, deepest
+        // first.
+        std::vector<juce::File> emptied;
+        for (const auto& old : earlier)
+            for (auto at = folder.getChildFile (old).getParentDirectory(); at.isAChildOf (folder); at = at.getParentDirectory())
+                emptied.push_back (at);
+        std::sort (emptied.begin(), emptied.end(), [] (const auto& a, const auto& b)
+                   {
+                       return a.getFullPathName().length() > b.getFullPathName().length();
+                   });
+        for (const auto& at : emptied)
+            if (at.isDirectory() && at.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                at.deleteFile();
+
+        for (const auto& file : partial.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        {
+            const auto relative = file.getRelativePathFrom (partial);
+            const auto target = folder.getChildFile (relative);
+            if (! target.getParentDirectory().createDirectory() || ! file.moveFileTo (target))
+                return fail ("cannot move " + relative + " into " + folder.getFullPathName());
+        }
         partial.deleteRecursively();
         return {};
     }

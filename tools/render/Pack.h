@@ -8,7 +8,8 @@
 // rendered alone, as a one-shot per velocity layer, through the whole
 // processor (the global chain stays on); 24-bit WAV files named after what
 // they hold (kick_v127.wav, ...), an SFZ instrument and a SoundFont 2 file
-// that map them to the drums' notes and velocities, and a README.txt.
+// that map them to the drums' notes and velocities, a Hydrogen drumkit and a
+// DrumGizmo kit (SamplerKits.h), and a README.txt.
 namespace Pack
 {
     // The layers' velocities, loudest first: 127, 100, 70, 40 for four.
@@ -36,8 +37,18 @@ namespace Pack
     // Renders every one-shot. progress (0..1) is called after each.
     std::vector<OneShot> render (const RenderJob& job, const std::function<void (double)>& progress = {});
 
-    // The names of the files the pack will write into its folder.
+    // The files the pack will write, by their paths inside its folder ("/"
+    // between folders): the one-shots, SFZ, SoundFont and README, and the
+    // Hydrogen and DrumGizmo kits in subfolders.
     std::vector<juce::String> fileNames (const RenderJob& job);
+
+    // The SoundFont preset's name: "Tamborix" and the kit's name, fitted to
+    // the format's 19 bytes without cutting a word.
+    juce::String soundFontName (const RenderJob& job);
+
+    // What the user should know of this export, beyond the files: a line
+    // each (a rate above 48 kHz, which players resample).
+    juce::StringArray notes (const RenderJob& job);
 
     // The files an earlier pack wrote into folder, by its own listing (or,
     // for packs from before the listing, its README): names of plain files

@@ -1,5 +1,7 @@
 #include "Plot.h"
 
+#include "OutputFiles.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace
@@ -307,19 +309,11 @@ namespace Plot
         return image;
     }
 
-    juce::String writePng (const juce::Image& image, const juce::File& file)
+    juce::String writePng (const juce::Image& image, const juce::File& file, const juce::File& shownAs)
     {
-        juce::TemporaryFile temporary (file);
-        {
-            auto stream = temporary.getFile().createOutputStream();
-            juce::PNGImageFormat png;
-            if (stream == nullptr || ! png.writeImageToStream (image, *stream))
-                return "cannot write " + file.getFullPathName();
-        }
-
-        if (! temporary.overwriteTargetFileWithTemporary())
-            return "cannot write " + file.getFullPathName();
-
-        return {};
+        juce::MemoryOutputStream png;
+        if (! juce::PNGImageFormat().writeImageToStream (image, png))
+            return "cannot write " + shownAs.getFullPathName() + ": cannot encode the picture";
+        return OutputFiles::writeData (file, png.getData(), png.getDataSize(), shownAs);
     }
 } // namespace Plot

@@ -23,6 +23,7 @@ namespace Plot
     // layer, each one-shot's waveform on a shared time axis, with its file name.
     juce::Image drawPack (const std::vector<std::pair<juce::String, const juce::AudioBuffer<float>*>>& shots, size_t layers, double sampleRate);
 
-    // Returns an error message, or empty.
-    juce::String writePng (const juce::Image& image, const juce::File& file);
+    // Writes the picture into file (a temporary one, perhaps); messages name
+    // shownAs. Returns an error message, or empty.
+    juce::String writePng (const juce::Image& image, const juce::File& file, const juce::File& shownAs);
 } // namespace Plot

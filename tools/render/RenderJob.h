@@ -38,6 +38,7 @@ struct RenderJob
     double maxLengthSeconds = RenderLimits::defaultMaxLengthSeconds; // longest render accepted
     std::optional<juce::int64> seed;
     juce::String kitName;                                     // none: no kit
+    juce::String kitDescription;                              // the kit's own line, once it is found
     std::vector<std::pair<juce::String, float>> settings;     // --set ID=VALUE, in order, after the kit
     std::array<std::optional<PlayerSetup::Output>, 4> routes; // --route DRUM=own|mix, kick to wood block; none: as the state says
     std::optional<PlayerSetup::KeyMap> keyMap;                // --keys gm|tamborix; none: as the state says

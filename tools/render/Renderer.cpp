@@ -1,5 +1,7 @@
 #include "Renderer.h"
 
+#include "OutputFiles.h"
+
 #include "QuietConsole.h"
 #include "State/Kits.h"
 
@@ -66,6 +68,7 @@ namespace Renderer
 {
     std::array<int, 4> keysOf (const RenderJob& job)
     {
+        QuietConsole quiet;
         std::array<int, 4> keys {};
         auto made = makeProcessor (job);
         for (size_t drum = 0; drum < keys.size(); ++drum)
@@ -268,23 +271,24 @@ namespace Renderer
         return out;
     }
 
-    WavStream::WavStream (const juce::File& file, const RenderJob& job)
-        : target (file)
+    WavStream::WavStream (const juce::File& file, const RenderJob& job, const juce::File& shownAs)
+        : target (shownAs)
+        , written (file)
     {
-        auto stream = file.createOutputStream();
-        if (stream == nullptr || stream->failedToOpen())
+        auto fileStream = std::make_unique<juce::FileOutputStream> (file);
+        if (fileStream->failedToOpen())
         {
-            problem = "cannot write " + file.getFullPathName();
+            problem = OutputFiles::writeFailure (file, target, fileStream.get());
             return;
         }
 
         juce::WavAudioFormat wav;
-        writer.reset (wav.createWriterFor (stream.get(), job.sampleRate, static_cast<unsigned int> (job.channels),
+        writer.reset (wav.createWriterFor (fileStream.get(), job.sampleRate, static_cast<unsigned int> (job.channels),
                                            job.floatOutput ? 32 : 24, {}, 0));
         if (writer == nullptr)
             problem = "cannot write a WAV file with these settings";
         else
-            stream.release(); // the writer owns it now
+            stream = fileStream.release(); // the writer owns it now
     }
 
     bool WavStream::write (const juce::AudioBuffer<float>& block)
@@ -292,7 +296,7 @@ namespace Renderer
         if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()))
         {
             if (problem.isEmpty())
-                problem = "cannot write " + target.getFullPathName() + " (is the disk full?)";
+                problem = OutputFiles::writeFailure (written, target, stream);
             return false;
         }
         return true;
@@ -300,20 +304,19 @@ namespace Renderer
 
     juce::String WavStream::finish()
     {
-        if (writer != nullptr && ! writer->flush() && problem.isEmpty())
-            problem = "cannot write " + target.getFullPathName() + " (is the disk full?)";
-        writer.reset(); // writes the final header and closes the file
+        // The writer's flush writes the final header; the stream's, the rest.
+        if (writer != nullptr && problem.isEmpty() && (! writer->flush() || (stream->flush(), stream->getStatus().failed())))
+            problem = OutputFiles::writeFailure (written, target, stream);
+        writer.reset();
+        stream = nullptr;
         return problem;
     }
 
-    juce::String saveState (TamborixAudioProcessor& processor, const juce::File& file)
+    juce::String saveState (TamborixAudioProcessor& processor, const juce::File& file, const juce::File& shownAs)
     {
         juce::MemoryBlock block;
         processor.getStateInformation (block);
-
-        if (! file.replaceWithData (block.getData(), block.getSize()))
-            return "cannot write " + file.getFullPathName();
-        return {};
+        return OutputFiles::writeData (file, block.getData(), block.getSize(), shownAs);
     }
 
     juce::String parameterListing()
@@ -344,11 +347,11 @@ namespace Renderer
         return listing;
     }
 
-    bool hasKit (const juce::String& name)
+    std::optional<Kit> kitNamed (const juce::String& name)
     {
         QuietConsole quiet;
         TamborixAudioProcessor processor;
-        return findKit (processor, name).has_value();
+        return findKit (processor, name);
     }
 
     std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, 4>>> renderKitHits (const RenderJob& job)

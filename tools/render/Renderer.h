@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RenderJob.h"
+#include "State/Kits.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -62,21 +63,25 @@ namespace Renderer
     class WavStream
     {
     public:
-        // Opens file for writing; error() says why when it cannot.
-        WavStream (const juce::File& file, const RenderJob& job);
+        // Opens file for writing; error() says why when it cannot. Messages
+        // name shownAs: the file the user asked for, where file is a
+        // temporary one beside it.
+        WavStream (const juce::File& file, const RenderJob& job, const juce::File& shownAs);
 
         bool write (const juce::AudioBuffer<float>& block);
         juce::String finish(); // flushes and closes; an error message, or empty
         juce::String error() const { return problem; }
 
     private:
-        juce::File target;
+        juce::File target, written;
+        juce::FileOutputStream* stream = nullptr; // owned by the writer
         std::unique_ptr<juce::AudioFormatWriter> writer;
         juce::String problem;
     };
 
-    // Writes the processor's state block. Returns an error message, or empty.
-    juce::String saveState (TamborixAudioProcessor& processor, const juce::File& file);
+    // Writes the processor's state block into file; messages name shownAs.
+    // Returns an error message, or empty.
+    juce::String saveState (TamborixAudioProcessor& processor, const juce::File& file, const juce::File& shownAs);
 
     // One line per parameter: ID, name, range and default, in host order.
     juce::String parameterListing();
@@ -89,7 +94,7 @@ namespace Renderer
     // rendered for a second in mono, with the job's rate and seed.
     std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, 4>>> renderKitHits (const RenderJob& job);
 
-    // True when a kit of this name exists (the same name, or the same but
-    // for case).
-    bool hasKit (const juce::String& name);
+    // The kit of this name (the same name, or the same but for case), if
+    // there is one: its own name and description.
+    std::optional<Kit> kitNamed (const juce::String& name);
 } // namespace Renderer

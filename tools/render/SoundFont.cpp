@@ -39,10 +39,10 @@ namespace
     // Every sample is followed by this many zero points.
     constexpr int guardPoints = 46;
 
-    // A fixed-length, zero-padded name field.
+    // A fixed-length, zero-padded name field, its last byte always zero.
     void writeName (juce::MemoryOutputStream& out, const juce::String& name, int length)
     {
-        const auto bytes = name.toStdString().substr (0, (size_t) length - 1);
+        const auto bytes = SoundFont::fitName (name, length - 1).toStdString();
         out.write (bytes.data(), bytes.size());
         for (auto i = bytes.size(); i < (size_t) length; ++i)
             out.writeByte (0);
@@ -91,6 +91,31 @@ namespace
 
 namespace SoundFont
 {
+    juce::String fitName (const juce::String& name, int bytes)
+    {
+        const auto trimmed = name.trim();
+        if ((int) trimmed.getNumBytesAsUTF8() <= bytes)
+            return trimmed;
+
+        // Whole words while they fit; a first word too long for the field
+        // is cut between two characters, never inside one.
+        juce::String fitted;
+        for (const auto& word : juce::StringArray::fromTokens (trimmed, " ", {}))
+        {
+            if (word.isEmpty())
+                continue;
+            const auto longer = fitted.isEmpty() ? word : fitted + " " + word;
+            if ((int) longer.getNumBytesAsUTF8() > bytes)
+                break;
+            fitted = longer;
+        }
+        if (fitted.isNotEmpty())
+            return fitted;
+        for (auto at = trimmed.getCharPointer(); ! at.isEmpty() && (int) (fitted + juce::String::charToString (*at)).getNumBytesAsUTF8() <= bytes; ++at)
+            fitted += juce::String::charToString (*at);
+        return fitted;
+    }
+
     juce::MemoryBlock write (const juce::String& presetName, const std::vector<Zone>& zones, double sampleRate)
     {
         // Sample data: the upper 16 bits of each 24-bit point in smpl, the

@@ -14,11 +14,16 @@ namespace SoundFont
 {
     struct Zone
     {
-        juce::String name;                               // the sample's name (up to 20 characters; longer is cut)
+        juce::String name;                               // the sample's name (up to 19 bytes; longer is fitted by fitName)
         const juce::AudioBuffer<float>* audio = nullptr; // one or two channels
         int key = 60;
         int lowVelocity = 0, highVelocity = 127;
     };
+
+    // The name cut to fit a field of this many bytes (UTF-8), without
+    // cutting a word: the words that fit, or, when even the first does not,
+    // the characters of it that fit.
+    juce::String fitName (const juce::String& name, int bytes);
 
     // The whole file. Every zone's audio must have one or two channels.
     juce::MemoryBlock write (const juce::String& presetName, const std::vector<Zone>& zones, double sampleRate);

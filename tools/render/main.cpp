@@ -117,7 +117,7 @@ namespace
             std::vector<std::pair<juce::String, const juce::AudioBuffer<float>*>> sheet;
             for (const auto& shot : shots)
                 sheet.emplace_back (shot.fileName(), &shot.audio);
-            if (auto error = Plot::writePng (Plot::drawPack (sheet, Pack::layerVelocities (job.layers).size(), job.sampleRate), files.temporaryFor (job.plotFile)); error.isNotEmpty())
+            if (auto error = Plot::writePng (Plot::drawPack (sheet, Pack::layerVelocities (job.layers).size(), job.sampleRate), files.temporaryFor (job.plotFile), job.plotFile); error.isNotEmpty())
                 return fail (error);
         }
 
@@ -129,10 +129,12 @@ namespace
         std::cout << job.packFolder.getFullPathName() << "\n";
         if (job.plotFile != juce::File())
             std::cout << job.plotFile.getFullPathName() << "\n";
+        for (const auto& note : Pack::notes (job))
+            std::cerr << "tamborix-render: note: " << note << "\n";
         return 0;
     }
 
-    int run (const RenderJob& job)
+    int run (RenderJob job)
     {
         if (job.listParameters)
         {
@@ -156,7 +158,7 @@ namespace
                 kits.push_back ({ name, std::move (hits) });
 
             OutputFiles files;
-            if (auto error = Plot::writePng (Plot::drawKits (kits, job.sampleRate), files.temporaryFor (job.kitsPlotFile)); error.isNotEmpty())
+            if (auto error = Plot::writePng (Plot::drawKits (kits, job.sampleRate), files.temporaryFor (job.kitsPlotFile), job.kitsPlotFile); error.isNotEmpty())
                 return fail (error);
             if (auto error = files.commit(); error.isNotEmpty())
                 return fail (error);
@@ -164,11 +166,18 @@ namespace
             return 0;
         }
 
-        if (job.kitName.isNotEmpty() && ! Renderer::hasKit (job.kitName))
+        if (job.kitName.isNotEmpty())
         {
-            std::cerr << "tamborix-render: unknown kit " << job.kitName << "; the kits are:\n"
-                      << Renderer::kitListing();
-            return 2;
+            const auto kit = Renderer::kitNamed (job.kitName);
+            if (! kit)
+            {
+                std::cerr << "tamborix-render: unknown kit " << job.kitName << "; the kits are:\n"
+                          << Renderer::kitListing();
+                return 2;
+            }
+            // From here on the kit goes by its own name, however it was typed.
+            job.kitName = kit->name;
+            job.kitDescription = kit->description;
         }
 
         if (auto error = Renderer::checkSettings (job); error.isNotEmpty())
@@ -242,6 +251,15 @@ namespace
         if (auto* message = std::get_if<juce::String> (&made))
             return fail (*message);
         auto processor = std::move (std::get<std::unique_ptr<TamborixAudioProcessor>> (made));
+        struct QuietEnd // however the run ends, the processor goes quietly
+        {
+            std::unique_ptr<TamborixAudioProcessor>& processor;
+            ~QuietEnd()
+            {
+                QuietConsole quiet;
+                processor.reset();
+            }
+        } quietEnd { processor };
 
         // The WAV is written as the render goes; only a picture needs the
         // whole render in memory (and its length is limited above).
@@ -250,7 +268,7 @@ namespace
         std::vector<std::unique_ptr<Renderer::WavStream>> wavs;
         for (size_t i = 0; i < (job.stemsFolder == juce::File() ? 1 : outputs.size()); ++i)
         {
-            wavs.push_back (std::make_unique<Renderer::WavStream> (files.temporaryFor (outputs[i].file), job));
+            wavs.push_back (std::make_unique<Renderer::WavStream> (files.temporaryFor (outputs[i].file), job, outputs[i].file));
             if (wavs.back()->error().isNotEmpty())
                 return fail (wavs.back()->error());
         }
@@ -286,9 +304,15 @@ namespace
 
         if (! finite)
             return fail ("the render produced a sample that is not a finite number");
+        // The first file that failed says why (a stem's as well as the mix's).
+        juce::String problem;
         for (auto& stream : wavs)
-            if (auto error = stream->finish(); rendered < 0 || error.isNotEmpty())
-                return fail (error);
+            if (auto error = stream->finish(); problem.isEmpty())
+                problem = error;
+        if (problem.isEmpty() && rendered < 0)
+            problem = "the render stopped before its end";
+        if (problem.isNotEmpty())
+            return fail (problem);
 
         if (job.plotFile != juce::File())
         {
@@ -296,12 +320,12 @@ namespace
             for (int channel = 0; channel < job.channels; ++channel)
                 audio.copyFrom (channel, 0, kept[(size_t) channel].data(), audio.getNumSamples());
             kept.clear();
-            if (auto error = Plot::writePng (Plot::draw (audio, events, job.sampleRate), files.temporaryFor (job.plotFile)); error.isNotEmpty())
+            if (auto error = Plot::writePng (Plot::draw (audio, events, job.sampleRate), files.temporaryFor (job.plotFile), job.plotFile); error.isNotEmpty())
                 return fail (error);
         }
 
         if (job.stateToSave != juce::File())
-            if (auto error = Renderer::saveState (*processor, files.temporaryFor (job.stateToSave)); error.isNotEmpty())
+            if (auto error = Renderer::saveState (*processor, files.temporaryFor (job.stateToSave), job.stateToSave); error.isNotEmpty())
                 return fail (error);
 
         if (auto error = files.commit(); error.isNotEmpty())
@@ -311,9 +335,6 @@ namespace
 
         for (const auto& output : outputs)
             std::cout << output.file.getFullPathName() << "\n";
-
-        QuietConsole quiet;
-        processor.reset();
         return 0;
     }
 } // namespace
