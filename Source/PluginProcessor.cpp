@@ -175,6 +175,11 @@ void TamborixAudioProcessor::renderSlice (juce::AudioBuffer<float>& buffer, juce
     const std::array<DrumSynthesiser*, 4> synths { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth };
     auto renderDrum = [&] (size_t drum, juce::AudioBuffer<float>& into, bool intoMix)
     {
+        // An asleep drum with no event to wake it renders nothing: the
+        // synthesiser need not be asked.
+        if (! voices[drum]->isAwake() && midi.isEmpty())
+            return;
+
         const auto runsBefore = voices[drum]->getChainRuns();
         synths[drum]->renderNextBlock (into, midi, 0, into.getNumSamples());
         if (intoMix)

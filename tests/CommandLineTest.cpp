@@ -362,7 +362,7 @@ TEST_F (CommandLine, FuzzedCommandLinesNeverCrashOrChangeAFileThatWasThere)
                     arguments.addArray ({ "--seed", pick ({ "1", "-5", "1.5", "99999999999999999999" }) });
                     break;
                 case 12:
-                    arguments.addArray ({ "--max-length", pick ({ "1", "0", "100000" }) });
+                    arguments.addArray ({ "--max-length", pick ({ "1", "0", "20000" }) }); // above the default, yet far.mid (40000 s) stays refused
                     break;
                 case 13:
                     arguments.addArray ({ "--layers", pick ({ "1", "9" }) });

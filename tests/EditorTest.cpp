@@ -164,16 +164,16 @@ TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
     auto* mix = stripNamed (*editor, "Mix");
     ASSERT_NE (mix, nullptr);
     EXPECT_EQ (mix->getBounds(), juce::Rectangle<int> (0, 500, 1000, 100));
-    const auto knobs = knobsOf (*mix);
+    const auto mixKnobs = knobsOf (*mix);
     auto* mixStrip = dynamic_cast<MixComponent*> (mix);
     ASSERT_NE (mixStrip, nullptr);
-    ASSERT_EQ (knobs.size(), 8u);
+    ASSERT_EQ (mixKnobs.size(), 8u);
     for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (boundsIn (*editor, *knobs[2 * i]), juce::Rectangle<int> (250 * (int) i, 525, 75, 75));
-        EXPECT_EQ (labelOf (*knobs[2 * i]).getText(), "Pan");
-        EXPECT_EQ (boundsIn (*editor, *knobs[2 * i + 1]), juce::Rectangle<int> (250 * (int) i + 75, 525, 75, 75));
-        EXPECT_EQ (labelOf (*knobs[2 * i + 1]).getText(), "Velocity");
+        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i]), juce::Rectangle<int> (250 * (int) i, 525, 75, 75));
+        EXPECT_EQ (labelOf (*mixKnobs[2 * i]).getText(), "Pan");
+        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i + 1]), juce::Rectangle<int> (250 * (int) i + 75, 525, 75, 75));
+        EXPECT_EQ (labelOf (*mixKnobs[2 * i + 1]).getText(), "Velocity");
         EXPECT_EQ (mixStrip->getOutputChoice (i).getText(), "Mix");
         const juce::Rectangle<int> group (250 * (int) i + 148, 525, 102, 75);
         for (auto* part : std::initializer_list<juce::Component*> { &mixStrip->getOutputChoice (i), &mixStrip->getKeyLabel (i), &mixStrip->getLearnButton (i) })

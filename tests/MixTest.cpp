@@ -245,7 +245,9 @@ TEST (Mix, CopiesOnTheDrumBusesAreEachDrumAloneAndLeaveTheMixAsItWas)
                 EXPECT_EQ (copied[first + c], alone[(size_t) channels + c]) << "drum " << drum << ", channel " << c;
             EXPECT_GT (peakOf (copied[first]), 0.01f);
             if (channels == 1)
+            {
                 EXPECT_EQ (peakOf (copied[first + 1]), 0.0f) << "a mono copy leaves the bus's second channel silent";
+            }
         }
     }
 }

@@ -88,7 +88,8 @@ void DrumVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int sta
     {
         const auto count = juce::jmin (numSamples - done, renderBuffer.getNumSamples());
         auto block = juce::dsp::AudioBlock<float> (renderBuffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels)).getSubBlock (0, static_cast<size_t> (count));
-        renderDrum (juce::dsp::ProcessContextReplacing<float> (block));
+        const auto filled = static_cast<int> (renderDrum (block));
+        block = block.getSubsetChannelBlock (0, static_cast<size_t> (filled)); // what sounds: a mono chain's one channel stands for all
         ++chainRuns;
 
         // The voice falls asleep at the first grid point in this stretch at
@@ -116,7 +117,7 @@ void DrumVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int sta
         }
 
         for (int channel = 0; channel < numChannels; ++channel)
-            addPanned (outputBuffer, channel, startSample + done, keep);
+            addPanned (outputBuffer, channel, juce::jmin (channel, filled - 1), startSample + done, keep);
 
         if (fallsAsleep)
         {
@@ -141,24 +142,24 @@ void DrumVoice::followPan (bool atOnce) noexcept
     }
 }
 
-void DrumVoice::addPanned (juce::AudioBuffer<float>& outputBuffer, int channel, int outputStart, int count) noexcept
+void DrumVoice::addPanned (juce::AudioBuffer<float>& outputBuffer, int channel, int source, int outputStart, int count) noexcept
 {
     // A mono output, and a centred drum, take the chain's output as it is.
     if (outputBuffer.getNumChannels() < 2 || channel > 1)
     {
-        outputBuffer.addFrom (channel, outputStart, renderBuffer, channel, 0, count);
+        outputBuffer.addFrom (channel, outputStart, renderBuffer, source, 0, count);
         return;
     }
 
     auto& gain = panGains[(size_t) channel];
     if (! gain.isSmoothing())
     {
-        outputBuffer.addFrom (channel, outputStart, renderBuffer, channel, 0, count, gain.getTargetValue());
+        outputBuffer.addFrom (channel, outputStart, renderBuffer, source, 0, count, gain.getTargetValue());
         return;
     }
 
     auto* out = outputBuffer.getWritePointer (channel, outputStart);
-    const auto* in = renderBuffer.getReadPointer (channel);
+    const auto* in = renderBuffer.getReadPointer (source);
     for (int i = 0; i < count; ++i)
         out[i] += in[i] * gain.getNextValue();
 }

@@ -106,8 +106,13 @@ protected:
     // only silence until its next hit; -1 while that is not yet known.
     virtual juce::int64 drumSilentFrom() const noexcept = 0;
 
-    // The drum and its chain, overwriting every channel of the context.
-    virtual void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept = 0;
+    // The drum and its chain into block, one channel per output channel. The
+    // chain runs on the first channel for as long as the channels would be
+    // the same (DrumVoiceHelpers::monoSpec, firstChannel, fanOut), and on
+    // all of them from its first stereo stage. Returns how many channels it
+    // filled: 1 when the whole chain is mono (the first channel is then every
+    // channel's sound and the others are left as they were), else all.
+    virtual size_t renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept = 0;
 
 private:
     void fallAsleep() noexcept;
@@ -116,9 +121,9 @@ private:
     // sounding) or with a glide.
     void followPan (bool atOnce) noexcept;
 
-    // Adds count samples of a channel of the render buffer into the output,
-    // with that channel's pan gain.
-    void addPanned (juce::AudioBuffer<float>& outputBuffer, int channel, int outputStart, int count) noexcept;
+    // Adds count samples of the render buffer's channel source into an
+    // output channel, with that channel's pan gain.
+    void addPanned (juce::AudioBuffer<float>& outputBuffer, int channel, int source, int outputStart, int count) noexcept;
 
     // Sleep decisions fall every gridSize samples after the note's start;
     // a host block is rendered whole, then looked at grid point by grid point.

@@ -4,6 +4,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "Util/DrumOscillator.h"
+#include "Util/Dynamics.h"
+#include "Util/Ladder.h"
 
 // Settings the drum voices share: the octave rule, the start of a hit, and
 // the stages their chains have in common.
@@ -35,10 +37,32 @@ namespace DrumVoiceHelpers
         oscillator.noteOn();
     }
 
+    // A drum's chain starts in mono: its source is one signal, and every
+    // stage up to its first stereo one (a room) would only repeat channel 0's
+    // work on identical copies. Those stages are prepared for one channel
+    // ...
+    inline juce::dsp::ProcessSpec monoSpec (juce::dsp::ProcessSpec spec) noexcept
+    {
+        spec.numChannels = 1;
+        return spec;
+    }
+
+    // ... run on the block's first channel ...
+    inline juce::dsp::AudioBlock<float> firstChannel (const juce::dsp::AudioBlock<float>& block) noexcept
+    {
+        return block.getSubsetChannelBlock (0, juce::jmin<size_t> (1, block.getNumChannels()));
+    }
+
+    // ... and copied into the others where the chain turns stereo.
+    inline void fanOut (const juce::dsp::AudioBlock<float>& block) noexcept
+    {
+        for (size_t channel = 1; channel < block.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::copy (block.getChannelPointer (channel), block.getChannelPointer (0), static_cast<int> (block.getNumSamples()));
+    }
+
     // The settings the voices' stages share, made in prepareToPlay: a ladder
     // filter at a fixed mode and cutoff with drive 1 and no resonance ...
-    inline void prepareFilter (juce::dsp::LadderFilter<float>& filter, const juce::dsp::ProcessSpec& spec,
-                               juce::dsp::LadderFilterMode mode, float cutoffHz)
+    inline void prepareFilter (Ladder& filter, const juce::dsp::ProcessSpec& spec, juce::dsp::LadderFilterMode mode, float cutoffHz)
     {
         filter.prepare (spec);
         filter.setEnabled (true);
@@ -49,7 +73,7 @@ namespace DrumVoiceHelpers
     }
 
     // ... a compressor with 10 ms attack, 25 ms release, 8:1 above -15 dB ...
-    inline void prepareCompressor (juce::dsp::Compressor<float>& compressor, const juce::dsp::ProcessSpec& spec)
+    inline void prepareCompressor (Dynamics::Compressor& compressor, const juce::dsp::ProcessSpec& spec)
     {
         compressor.prepare (spec);
         compressor.setAttack (10.0f);
@@ -59,7 +83,7 @@ namespace DrumVoiceHelpers
     }
 
     // ... a limiter at -2 dB with 25 ms release ...
-    inline void prepareLimiter (juce::dsp::Limiter<float>& limiter, const juce::dsp::ProcessSpec& spec)
+    inline void prepareLimiter (Dynamics::Limiter& limiter, const juce::dsp::ProcessSpec& spec)
     {
         limiter.prepare (spec);
         limiter.setThreshold (-2.0f);

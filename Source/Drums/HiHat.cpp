@@ -60,8 +60,11 @@ HiHat::HiHat (GlobalEffects&, HiHatParameters& hiHatParameters, int octaveStep)
 
 HiHat::~HiHat() = default;
 
-void HiHat::prepareStages (const juce::dsp::ProcessSpec& spec)
+void HiHat::prepareStages (const juce::dsp::ProcessSpec& outputSpec)
 {
+    // The whole chain is mono, its echo too (the same delay on every
+    // channel): the output's channels get its one channel.
+    const auto spec = DrumVoiceHelpers::monoSpec (outputSpec);
     auto oscillatorSpec = spec;
     oscillator.prepare (oscillatorSpec);
     oscillator.setDecay (parameters.getDecay());
@@ -111,11 +114,14 @@ void HiHat::setUpParameters()
     delay.setFeedback (parameters.getDelayFeedback());
 }
 
-void HiHat::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+size_t HiHat::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
 {
+    auto mono = DrumVoiceHelpers::firstChannel (block);
+    const juce::dsp::ProcessContextReplacing<float> context (mono);
     oscillator.process (context);
     filter.process (context);
     delay.process (context);
     gain.process (context);
     limiter.process (context);
+    return mono.getNumChannels();
 }

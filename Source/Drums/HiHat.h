@@ -6,7 +6,9 @@
 #include "Drums/DrumVoiceHelpers.h"
 #include "Util/Delay.h"
 #include "Util/DrumOscillator.h"
+#include "Util/Dynamics.h"
 #include "Util/GlobalEffects.h"
+#include "Util/Ladder.h"
 #include "Util/ParameterHelpers.h"
 
 // The hi-hat's parameters, read by the hi-hat voice once per rendered block.
@@ -54,14 +56,14 @@ private:
     void startDrum (float velocity) override;
     void releaseDrum() override;
     juce::int64 drumSilentFrom() const noexcept override;
-    void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept override;
+    size_t renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept override;
 
     FMOperator* toneOperator;   // owned by oscillator
     FMOperator* impactOperator; // owned by oscillator; silent
     DrumOscillator oscillator;
     juce::dsp::Gain<float> gain;
-    juce::dsp::LadderFilter<float> filter;
-    juce::dsp::Limiter<float> limiter;
+    Ladder filter;
+    Dynamics::Limiter limiter;
     Delay delay;
     HiHatParameters& parameters;
     int octave;

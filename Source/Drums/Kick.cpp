@@ -63,8 +63,10 @@ Kick::Kick (KickParameters& kickParameters, int octaveStep)
 
 Kick::~Kick() = default;
 
-void Kick::prepareStages (const juce::dsp::ProcessSpec& spec)
+void Kick::prepareStages (const juce::dsp::ProcessSpec& outputSpec)
 {
+    // The whole chain is mono: the output's channels get its one channel.
+    const auto spec = DrumVoiceHelpers::monoSpec (outputSpec);
     auto oscillatorSpec = spec;
     oscillator.prepare (oscillatorSpec);
     oscillator.setDecay (parameters.getDecay());
@@ -112,11 +114,14 @@ void Kick::setUpParameters()
     oscillator.setImpactDecay (decay * 0.33f);
 }
 
-void Kick::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+size_t Kick::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
 {
+    auto mono = DrumVoiceHelpers::firstChannel (block);
+    const juce::dsp::ProcessContextReplacing<float> context (mono);
     oscillator.process (context);
     filter.process (context);
     gain.process (context);
     compressor.process (context);
     limiter.process (context);
+    return mono.getNumChannels();
 }

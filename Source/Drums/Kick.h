@@ -5,6 +5,8 @@
 #include "Drums/DrumVoice.h"
 #include "Drums/DrumVoiceHelpers.h"
 #include "Util/DrumOscillator.h"
+#include "Util/Dynamics.h"
+#include "Util/Ladder.h"
 #include "Util/ParameterHelpers.h"
 
 // The kick's parameters, read by the kick voice once per rendered block.
@@ -49,7 +51,7 @@ private:
     void startDrum (float velocity) override;
     void releaseDrum() override;
     juce::int64 drumSilentFrom() const noexcept override;
-    void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept override;
+    size_t renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept override;
 
     FMOperator* toneOperator;             // owned by oscillator
     FMOperator* impactOperator;           // owned by oscillator
@@ -57,9 +59,9 @@ private:
     FMOperator* fmModulator = nullptr;    // owned by toneOperator
     DrumOscillator oscillator;
     juce::dsp::Gain<float> gain;
-    juce::dsp::LadderFilter<float> filter;
-    juce::dsp::Limiter<float> limiter;
-    juce::dsp::Compressor<float> compressor;
+    Ladder filter;
+    Dynamics::Limiter limiter;
+    Dynamics::Compressor compressor;
     KickParameters& parameters;
     int octave;
 };

@@ -77,17 +77,20 @@ void Snare::prepareStages (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
 
-    oscillator.prepare (spec);
+    // Mono up to the room, which makes the channels differ; the room, the
+    // level and the limiter on every channel.
+    auto monoSpec = DrumVoiceHelpers::monoSpec (spec);
+    oscillator.prepare (monoSpec);
     oscillator.setDecay (parameters.getDecay());
 
     gain.prepare (spec);
     gain.setGainLinear (0.4f);
 
-    DrumVoiceHelpers::prepareFilter (filter, spec, juce::dsp::LadderFilterMode::HPF12, 150.0f);
-    DrumVoiceHelpers::prepareCompressor (compressor, spec);
+    DrumVoiceHelpers::prepareFilter (filter, monoSpec, juce::dsp::LadderFilterMode::HPF12, 150.0f);
+    DrumVoiceHelpers::prepareCompressor (compressor, monoSpec);
     DrumVoiceHelpers::prepareLimiter (limiter, spec);
 
-    noiseGate.prepare (spec);
+    noiseGate.prepare (monoSpec);
     noiseGate.setAttack (0.05f);
     noiseGate.setRelease (0.1f);
     noiseGate.setThreshold (-25.0f);
@@ -95,7 +98,7 @@ void Snare::prepareStages (const juce::dsp::ProcessSpec& newSpec)
 
     reverbParameters = DrumVoiceHelpers::initialReverbParameters();
     reverb.setParameters (reverbParameters);
-    reverb.prepare (spec);
+    reverb.setSampleRate (spec.sampleRate);
 }
 
 void Snare::resetStages()
@@ -105,7 +108,7 @@ void Snare::resetStages()
     compressor.reset();
     noiseGate.reset();
     limiter.reset();
-    reverb.prepare (spec); // empties the room and sets its gains without a glide; the same rate allocates nothing
+    reverb.setSampleRate (spec.sampleRate); // empties the room and sets its gains without a glide; the same rate allocates nothing
 }
 
 void Snare::startDrum (float velocity)
@@ -140,13 +143,20 @@ void Snare::setUpParameters()
     oscillator.setImpactDecay (parameters.getImpact() * shorter);
 }
 
-void Snare::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+size_t Snare::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    oscillator.process (context);
-    filter.process (context);
-    compressor.process (context);
-    noiseGate.process (context);
-    reverb.process (context);
+    auto mono = DrumVoiceHelpers::firstChannel (block);
+    const juce::dsp::ProcessContextReplacing<float> monoContext (mono);
+    oscillator.process (monoContext);
+    filter.process (monoContext);
+    compressor.process (monoContext);
+    noiseGate.process (monoContext);
+
+    DrumVoiceHelpers::fanOut (block);
+    auto all = block;
+    const juce::dsp::ProcessContextReplacing<float> context (all);
+    reverb.process (block);
     gain.process (context);
     limiter.process (context);
+    return block.getNumChannels();
 }

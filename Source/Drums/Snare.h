@@ -5,8 +5,11 @@
 #include "Drums/DrumVoice.h"
 #include "Drums/DrumVoiceHelpers.h"
 #include "Util/DrumOscillator.h"
+#include "Util/Dynamics.h"
 #include "Util/GlobalEffects.h"
+#include "Util/Ladder.h"
 #include "Util/ParameterHelpers.h"
+#include "Util/Room.h"
 
 // The snare's parameters, read by the snare voice once per rendered block.
 class SnareParameters
@@ -58,7 +61,7 @@ private:
     void startDrum (float velocity) override;
     void releaseDrum() override;
     juce::int64 drumSilentFrom() const noexcept override;
-    void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept override;
+    size_t renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept override;
 
     FMOperator* toneOperator;             // owned by oscillator
     FMOperator* impactOperator;           // owned by oscillator; its level stays 0.1
@@ -66,11 +69,11 @@ private:
     FMOperator* fmModulator = nullptr;    // owned by toneOperator
     DrumOscillator oscillator;
     juce::dsp::Gain<float> gain;
-    juce::dsp::LadderFilter<float> filter;
-    juce::dsp::Limiter<float> limiter;
-    juce::dsp::Compressor<float> compressor;
-    juce::dsp::NoiseGate<float> noiseGate;
-    juce::dsp::Reverb reverb;
+    Ladder filter;
+    Dynamics::Limiter limiter;
+    Dynamics::Compressor compressor;
+    Dynamics::Gate noiseGate;
+    Room reverb;
     juce::Reverb::Parameters reverbParameters;
     int octave;
     juce::dsp::ProcessSpec spec {};

@@ -85,7 +85,7 @@ void Wood::prepareStages (const juce::dsp::ProcessSpec& spec)
     filter.setCutoffFrequencyHz (16000.0f);
     filter.setDrive (1.0f);
     filter.setResonance (0.0f);
-    filter.prepare (spec);
+    filter.prepare (DrumVoiceHelpers::monoSpec (spec)); // before the room: mono
     filter.setEnabled (true);
 
     sampleRate = spec.sampleRate;
@@ -167,15 +167,15 @@ void Wood::setUpParameters()
     reverb.setParameters (reverbParameters);
 }
 
-void Wood::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+size_t Wood::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    auto& block = context.getOutputBlock();
     const auto numSamples = static_cast<int> (block.getNumSamples());
     const auto numChannels = block.getNumChannels();
     const auto shape = parameters.getShape();
     auto* out = numChannels > 0 ? block.getChannelPointer (0) : nullptr;
 
-    // The drum goes into the first channel, then is copied to the rest.
+    // The drum and its filter on the first channel; the room makes the
+    // channels differ, so they part there.
     for (int i = 0; i < numSamples; ++i)
     {
         // Once the envelope is at 0 (idle, or held at its sustain of 0) the
@@ -204,10 +204,9 @@ void Wood::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context)
             out[i] = value;
     }
 
-    for (size_t channel = 1; channel < numChannels; ++channel)
-        juce::FloatVectorOperations::copy (block.getChannelPointer (channel), out, numSamples);
-
-    filter.process (context);
+    auto mono = DrumVoiceHelpers::firstChannel (block);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (mono));
+    DrumVoiceHelpers::fanOut (block);
 
     // A one-channel output gets the room in mono; channels past the second
     // stay dry.
@@ -216,5 +215,7 @@ void Wood::renderDrum (const juce::dsp::ProcessContextReplacing<float>& context)
     else if (numChannels == 1)
         reverb.processMono (block.getChannelPointer (0), numSamples);
 
-    gain.process (context);
+    auto all = block;
+    gain.process (juce::dsp::ProcessContextReplacing<float> (all));
+    return numChannels;
 }

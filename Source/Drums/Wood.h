@@ -5,7 +5,9 @@
 #include "Drums/DrumVoice.h"
 #include "Drums/DrumVoiceHelpers.h"
 #include "Util/FM/FMOperator.h"
+#include "Util/Ladder.h"
 #include "Util/ParameterHelpers.h"
+#include "Util/Room.h"
 
 // The wood block's parameters, read by the wood-block voice once per rendered block.
 class WoodParameters
@@ -55,7 +57,7 @@ private:
     void startDrum (float velocity) override;
     void releaseDrum() override;
     juce::int64 drumSilentFrom() const noexcept override;
-    void renderDrum (const juce::dsp::ProcessContextReplacing<float>& context) noexcept override;
+    size_t renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept override;
 
     FMOperator* carrier1 = nullptr;   // owned
     FMOperator* carrier2 = nullptr;   // owned
@@ -67,8 +69,8 @@ private:
     juce::int64 samplesSinceHit = 0;
     juce::int64 envelopeZeroFrom = 0; // where the trailing run of 0s began (idle, or held at sustain 0); -1 while it sounds
     juce::dsp::Gain<float> gain;
-    juce::dsp::LadderFilter<float> filter;
-    juce::Reverb reverb;
+    Ladder filter;
+    Room reverb;
     juce::Reverb::Parameters reverbParameters;
     WoodParameters& parameters;
     int octave;

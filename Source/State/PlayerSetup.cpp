@@ -66,10 +66,10 @@ void PlayerSetup::useKeyMap (KeyMap map) noexcept
 
 std::optional<PlayerSetup::KeyMap> PlayerSetup::getKeyMap() const noexcept
 {
-    std::array<int, numDrums> keys {};
+    std::array<int, numDrums> current {};
     for (size_t drum = 0; drum < numDrums; ++drum)
-        keys[drum] = getKey (drum);
-    return mapOf (keys);
+        current[drum] = getKey (drum);
+    return mapOf (current);
 }
 
 void PlayerSetup::learnFrom (const juce::MidiBuffer& midi) noexcept

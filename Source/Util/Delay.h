@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <vector>
 
 // The echo: up to ten stages in series, each a linear-interpolating delay
 // line and a balanced dry/wet mixer that blends what reaches the stage with
@@ -46,31 +47,66 @@ public:
             // block applies from its first sample.
             mixers[i].reset();
             mixers[i].pushDrySamples (context.getInputBlock());
-            runLine (delayLines[i], context.getOutputBlock());
+            delayLines[i].process (context.getOutputBlock());
             mixers[i].mixWetSamples (context.getOutputBlock());
         }
     }
 
 private:
-    // What DelayLine::process does in place, sample for sample, but for a
-    // block of fewer channels than the line was prepared for too (a drum
-    // ready for its own stereo bus that plays in a mono mix), which
-    // DelayLine::process refuses.
-    template <typename Line>
-    static void runLine (Line& line, const juce::dsp::AudioBlock<float>& block) noexcept
+    // One stage's delay line: JUCE's DelayLine with linear interpolation,
+    // computed the same way sample for sample (the same buffer, positions
+    // and interpolation, so the same echoes), but with its positions wrapped
+    // by a comparison where JUCE divides, twice a sample, and a block run in
+    // one loop. It takes a block of fewer channels than it was prepared for
+    // too (a drum ready for its own stereo bus that plays in a mono mix).
+    class Line
     {
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    public:
+        void prepare (const juce::dsp::ProcessSpec& spec);
+        void setMaximumDelayInSamples (int maxDelayInSamples); // clears the line
+        void setDelay (float newDelayInSamples) noexcept;      // 0 .. the maximum
+        void reset() noexcept;
+
+        // In place: each sample goes in, and the delayed signal comes out.
+        void process (const juce::dsp::AudioBlock<float>& block) noexcept
         {
-            auto* samples = block.getChannelPointer (channel);
-            for (size_t n = 0; n < block.getNumSamples(); ++n)
+            jassert (block.getNumChannels() <= buffers.size());
+            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
             {
-                line.pushSample ((int) channel, samples[n]);
-                samples[n] = line.popSample ((int) channel);
+                auto* samples = block.getChannelPointer (channel);
+                auto* buffer = buffers[channel].data();
+                auto write = writePos[channel], read = readPos[channel];
+                for (size_t n = 0; n < block.getNumSamples(); ++n)
+                {
+                    buffer[write] = samples[n];
+                    write = write == 0 ? totalSize - 1 : write - 1;
+
+                    auto index1 = read + delayInt;
+                    auto index2 = index1 + 1;
+                    if (index2 >= totalSize)
+                    {
+                        index1 = index1 >= totalSize ? index1 - totalSize : index1;
+                        index2 -= totalSize;
+                    }
+                    const auto value1 = buffer[index1];
+                    const auto value2 = buffer[index2];
+                    samples[n] = value1 + delayFrac * (value2 - value1);
+                    read = read == 0 ? totalSize - 1 : read - 1;
+                }
+                writePos[channel] = write;
+                readPos[channel] = read;
             }
         }
-    }
 
-    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, maxStages> delayLines;
+    private:
+        std::vector<std::vector<float>> buffers;
+        std::vector<int> writePos, readPos;
+        int totalSize = 4;
+        float delay = 0.0f, delayFrac = 0.0f;
+        int delayInt = 0;
+    };
+
+    std::array<Line, maxStages> delayLines;
     std::array<juce::dsp::DryWetMixer<float>, maxStages> mixers;
     int numStages = 1;
 };

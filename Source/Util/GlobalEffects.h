@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "Util/Delay.h"
+#include "Util/Ladder.h"
 #include "Util/ParameterHelpers.h"
 #include "Util/QuietRun.h"
 #include "Util/Saturator.h"
@@ -62,19 +63,23 @@ public:
     void process (const ProcessContext& context, bool inputIsSilent = false) noexcept
     {
         jassert (isPrepared);
-        setUpParameters();
+        auto& block = context.getOutputBlock();
+        const auto numSamples = static_cast<juce::int64> (block.getNumSamples());
 
         if (asleep && glidingSettingsChanged())
             asleep = false;
 
-        auto& block = context.getOutputBlock();
-        const auto numSamples = static_cast<juce::int64> (block.getNumSamples());
-
+        // Asleep over silence nothing runs, so there is nothing to set up
+        // either: the settings that do not glide take effect from the block
+        // that wakes the chain, as they would have, and a gliding one wakes
+        // it (above).
         if (asleep && inputIsSilent)
         {
             samplesSincePrepare += numSamples;
             return;
         }
+
+        setUpParameters();
 
         for (juce::int64 done = 0; done < numSamples;)
         {
@@ -120,7 +125,7 @@ private:
     int sampleRate = 0;
     juce::dsp::ProcessSpec preparedSpec {};
     Delay delay;
-    juce::dsp::LadderFilter<float> filter;
+    Ladder filter;
     Saturator saturator;
 
     bool asleep = false;

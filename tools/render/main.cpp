@@ -294,10 +294,10 @@ namespace
             {
                 progress (f);
             },
-            job.stemsFolder == juce::File() ? std::function<bool (const Renderer::DrumBlocks&)>() : [&] (const Renderer::DrumBlocks& drums)
+            job.stemsFolder == juce::File() ? std::function<bool (const Renderer::DrumBlocks&)>() : [&] (const Renderer::DrumBlocks& stems)
                 {
-                    for (size_t drum = 0; drum < drums.size(); ++drum)
-                        if (! wavs[drum + 1]->write (drums[drum]))
+                    for (size_t drum = 0; drum < stems.size(); ++drum)
+                        if (! wavs[drum + 1]->write (stems[drum]))
                             return false;
                     return true;
                 });

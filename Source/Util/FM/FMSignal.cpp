@@ -59,20 +59,3 @@ FMSignal::~FMSignal()
     delete random;
     std::cout << "Delete FM Signal" << std::endl;
 }
-
-float FMSignal::eval (float argument) noexcept
-{
-    switch (function)
-    {
-        case Sine:
-            return std::sin (argument);
-        case Square:
-            return argument < 0.0f ? -1.0f : 1.0f;
-        case Noise:
-            return static_cast<float> (2.0 * random->nextDouble() - 1.0);
-        case Saw:
-            return argument / juce::MathConstants<float>::pi;
-        default:
-            return 0.0f;
-    }
-}

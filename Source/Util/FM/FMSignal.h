@@ -27,7 +27,23 @@ public:
     void setFunction (FMSignalFunction newFunction) noexcept { function = newFunction; }
 
     // Audio thread: one branch, at most one generator step, no allocation.
-    float eval (float argument) noexcept;
+    // Inline: every operator calls it for every sample.
+    float eval (float argument) noexcept
+    {
+        switch (function)
+        {
+            case Sine:
+                return std::sin (argument);
+            case Square:
+                return argument < 0.0f ? -1.0f : 1.0f;
+            case Noise:
+                return static_cast<float> (2.0 * random->nextDouble() - 1.0);
+            case Saw:
+                return argument / juce::MathConstants<float>::pi;
+            default:
+                return 0.0f;
+        }
+    }
 
     // Reproducible noise. After seedNewSignals (seed), every FMSignal built
     // afterwards seeds its generator from the seed and a running count, so
