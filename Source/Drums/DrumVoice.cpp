@@ -37,7 +37,7 @@ void DrumVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
         // Another drum's note: an asleep voice stays out of the synthesiser's
         // way; an awake one plays on. Before its first prepare a voice has
         // nothing to play with.
-        if (! awake)
+        if (! isAwake())
             clearCurrentNote();
         return;
     }
@@ -45,11 +45,11 @@ void DrumVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     // The settings a hit softens are set for this one before it starts.
     lastVelocity = velocity;
     setUpParameters();
-    if (! awake)
+    if (! isAwake())
     {
         resetStages();
         followPan (true);
-        awake = true;
+        awake.store (true, std::memory_order_relaxed);
     }
 
     startDrum (velocity);
@@ -75,7 +75,7 @@ void DrumVoice::stopNote (float, bool allowTailOff)
 
 void DrumVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    if (! awake)
+    if (! isAwake())
         return;
 
     jassert (isPrepared);
@@ -166,6 +166,6 @@ void DrumVoice::addPanned (juce::AudioBuffer<float>& outputBuffer, int channel, 
 
 void DrumVoice::fallAsleep() noexcept
 {
-    awake = false;
+    awake.store (false, std::memory_order_relaxed);
     clearCurrentNote();
 }

@@ -48,7 +48,9 @@ public:
     // Copies the drum's current parameters into its sources and stages.
     virtual void setUpParameters() = 0;
 
-    bool isAwake() const noexcept { return awake; }
+    // Any thread: a trigger wakes a voice on the message thread, under its
+    // synthesiser's lock, while the audio thread asks before taking that lock.
+    bool isAwake() const noexcept { return awake.load (std::memory_order_relaxed); }
 
     // The signal this voice's hits go to (none until set).
     void setHitSignal (HitSignal* signal) noexcept { hitSignal = signal; }
@@ -132,7 +134,7 @@ private:
     const int ownNote;
     const double longestEchoGap;
     bool isPrepared = false;
-    bool awake = false;
+    std::atomic<bool> awake { false };
     bool sleepEnabled = true;
     juce::AudioBuffer<float> renderBuffer;
     juce::int64 samplesSinceStart = 0;
