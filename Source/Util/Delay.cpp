@@ -42,8 +42,7 @@ void Delay::Line::prepare (const juce::dsp::ProcessSpec& spec)
 {
     jassert (spec.numChannels > 0);
     buffers.resize (spec.numChannels);
-    writePos.resize (spec.numChannels);
-    readPos.resize (spec.numChannels);
+    positions.resize (spec.numChannels);
     setMaximumDelayInSamples (totalSize - 1);
 }
 
@@ -59,15 +58,14 @@ void Delay::Line::setMaximumDelayInSamples (int maxDelayInSamples)
 void Delay::Line::setDelay (float newDelayInSamples) noexcept
 {
     // As JUCE's DelayLine: limited to the maximum of the moment.
-    delay = juce::jlimit (0.0f, (float) (totalSize - 1), newDelayInSamples);
+    const auto delay = juce::jlimit (0.0f, (float) (totalSize - 1), newDelayInSamples);
     delayInt = static_cast<int> (std::floor (delay));
     delayFrac = delay - (float) delayInt;
 }
 
 void Delay::Line::reset() noexcept
 {
-    std::fill (writePos.begin(), writePos.end(), 0);
-    std::fill (readPos.begin(), readPos.end(), 0);
+    std::fill (positions.begin(), positions.end(), 0);
     for (auto& buffer : buffers)
         std::fill (buffer.begin(), buffer.end(), 0.0f);
 }

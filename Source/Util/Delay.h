@@ -75,13 +75,14 @@ private:
             {
                 auto* samples = block.getChannelPointer (channel);
                 auto* buffer = buffers[channel].data();
-                auto write = writePos[channel], read = readPos[channel];
+                // The newest sample is written at position, which then steps
+                // back; the delayed ones are read from delayInt samples on.
+                auto position = positions[channel];
                 for (size_t n = 0; n < block.getNumSamples(); ++n)
                 {
-                    buffer[write] = samples[n];
-                    write = write == 0 ? totalSize - 1 : write - 1;
+                    buffer[position] = samples[n];
 
-                    auto index1 = read + delayInt;
+                    auto index1 = position + delayInt;
                     auto index2 = index1 + 1;
                     if (index2 >= totalSize)
                     {
@@ -91,18 +92,17 @@ private:
                     const auto value1 = buffer[index1];
                     const auto value2 = buffer[index2];
                     samples[n] = value1 + delayFrac * (value2 - value1);
-                    read = read == 0 ? totalSize - 1 : read - 1;
+                    position = position == 0 ? totalSize - 1 : position - 1;
                 }
-                writePos[channel] = write;
-                readPos[channel] = read;
+                positions[channel] = position;
             }
         }
 
     private:
         std::vector<std::vector<float>> buffers;
-        std::vector<int> writePos, readPos;
+        std::vector<int> positions; // JUCE's read and write positions, which always agree
         int totalSize = 4;
-        float delay = 0.0f, delayFrac = 0.0f;
+        float delayFrac = 0.0f;
         int delayInt = 0;
     };
 

@@ -32,50 +32,54 @@ namespace Dynamics
     {
         jassert (spec.sampleRate > 0);
         jassert (spec.numChannels > 0);
-        sampleRate = spec.sampleRate;
-        expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / sampleRate;
+        expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
         setAttackTime (attackTime);
         setReleaseTime (releaseTime);
         yold.resize (spec.numChannels);
         reset();
     }
 
-    void Compressor::setThreshold (float newThresholdDb)
+    Detector::Detector (float thresholdDb, float ratioToUse)
+        : thresholddB (thresholdDb)
+        , ratio (ratioToUse)
+    {
+        update();
+    }
+
+    void Detector::setThreshold (float newThresholdDb)
     {
         thresholddB = newThresholdDb;
         update();
     }
 
-    void Compressor::setRatio (float newRatio)
+    void Detector::setRatio (float newRatio)
     {
         jassert (newRatio >= 1.0f);
         ratio = newRatio;
         update();
     }
 
-    void Compressor::setAttack (float newAttackMs)
+    void Detector::setAttack (float newAttackMs)
     {
         attackTime = newAttackMs;
         update();
     }
 
-    void Compressor::setRelease (float newReleaseMs)
+    void Detector::setRelease (float newReleaseMs)
     {
         releaseTime = newReleaseMs;
         update();
     }
 
-    void Compressor::prepare (const juce::dsp::ProcessSpec& spec)
+    void Detector::prepare (const juce::dsp::ProcessSpec& spec)
     {
         jassert (spec.sampleRate > 0);
         jassert (spec.numChannels > 0);
-        sampleRate = spec.sampleRate;
-        envelope.prepare (spec);
+        envelope.prepare (spec); // empties it too
         update();
-        reset();
     }
 
-    void Compressor::update()
+    void Detector::update()
     {
         threshold = juce::Decibels::decibelsToGain (thresholddB, -200.0f);
         thresholdInverse = 1.0f / threshold;
@@ -85,61 +89,22 @@ namespace Dynamics
     }
 
     Gate::Gate()
+        : Detector (-100.0f, 10.0f)
     {
-        update();
         rms.setAttackTime (0.0f);
         rms.setReleaseTime (50.0f);
     }
 
-    void Gate::setThreshold (float newThresholdDb)
-    {
-        thresholddB = newThresholdDb;
-        update();
-    }
-
-    void Gate::setRatio (float newRatio)
-    {
-        jassert (newRatio >= 1.0f);
-        ratio = newRatio;
-        update();
-    }
-
-    void Gate::setAttack (float newAttackMs)
-    {
-        attackTime = newAttackMs;
-        update();
-    }
-
-    void Gate::setRelease (float newReleaseMs)
-    {
-        releaseTime = newReleaseMs;
-        update();
-    }
-
     void Gate::prepare (const juce::dsp::ProcessSpec& spec)
     {
-        jassert (spec.sampleRate > 0);
-        jassert (spec.numChannels > 0);
-        sampleRate = spec.sampleRate;
         rms.prepare (spec);
-        envelope.prepare (spec);
-        update();
-        reset();
+        Detector::prepare (spec);
     }
 
     void Gate::reset() noexcept
     {
         rms.reset();
         envelope.reset();
-    }
-
-    void Gate::update()
-    {
-        threshold = juce::Decibels::decibelsToGain (thresholddB, -200.0f);
-        thresholdInverse = 1.0f / threshold;
-        currentRatio = ratio;
-        envelope.setAttackTime (attackTime);
-        envelope.setReleaseTime (releaseTime);
     }
 
     void Limiter::setThreshold (float newThresholdDb)

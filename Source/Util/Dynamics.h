@@ -7,15 +7,14 @@
 // The drums' compressor, noise gate and limiter: JUCE's Compressor, NoiseGate
 // and Limiter (a peak envelope with attack and release, gain reduction above
 // a threshold, or below it for the gate; the limiter two compressor stages, a
-// make-up gain and a hard clip), computed the
-// same way sample for sample, so they sound exactly as JUCE's do after the
-// same calls. They cost less: JUCE calls
-// two functions for every sample of every channel, which load and store the
-// envelope each time; these run a block in one loop with the envelope in a
-// local variable, and the limiter runs both its stages in that one loop.
+// make-up gain and a hard clip), computed the same way sample for sample, so
+// they sound exactly as JUCE's do after the same calls. They cost less: JUCE
+// calls two functions for every sample of every channel, which load and store
+// the envelope each time; these run a block in one loop with the envelope in
+// a local variable, and the limiter runs both its stages in that one loop.
 namespace Dynamics
 {
-    // JUCE's BallisticsFilter with its peak rectifier.
+    // JUCE's BallisticsFilter, of the peak or of the RMS level.
     class Envelope
     {
     public:
@@ -35,40 +34,62 @@ namespace Dynamics
         // peak, or of the RMS level.
         static float next (float& last, float inputValue, float attack, float release) noexcept
         {
-            inputValue = std::abs (inputValue);
-            const float cte = (inputValue > last ? attack : release);
-            const float result = inputValue + cte * (last - inputValue);
-            last = result;
-            return result;
+            return follow (last, std::abs (inputValue), attack, release);
         }
 
         static float nextRms (float& last, float inputValue, float attack, float release) noexcept
         {
-            inputValue *= inputValue;
-            const float cte = (inputValue > last ? attack : release);
-            const float result = inputValue + cte * (last - inputValue);
-            last = result;
-            return std::sqrt (result);
+            return std::sqrt (follow (last, inputValue * inputValue, attack, release));
         }
 
     private:
+        // The ballistics: towards the rectified input, by the attack's
+        // constant when it rises and the release's when it falls.
+        static float follow (float& last, float rectified, float attack, float release) noexcept
+        {
+            const float cte = (rectified > last ? attack : release);
+            const float result = rectified + cte * (last - rectified);
+            last = result;
+            return result;
+        }
+
         float limitedConstant (float timeMs) const noexcept;
 
         std::vector<float> yold;
-        double sampleRate = 44100.0, expFactor = -0.142;
+        double expFactor = -0.142;
         float attackTime = 1.0f, releaseTime = 100.0f, cteAT = 0.0f, cteRL = 0.0f;
     };
 
-    class Compressor
+    // What the compressor and the gate share: a threshold and a ratio, and
+    // a peak envelope's attack and release, made as JUCE makes them.
+    class Detector
     {
     public:
-        Compressor() { update(); }
-
         void setThreshold (float newThresholdDb);
         void setRatio (float newRatio);
         void setAttack (float newAttackMs);
         void setRelease (float newReleaseMs);
         void prepare (const juce::dsp::ProcessSpec& spec);
+
+    protected:
+        Detector (float thresholdDb, float ratioToUse);
+
+        float threshold = 0.0f, thresholdInverse = 0.0f, ratioInverse = 0.0f;
+        Envelope envelope;
+        float thresholddB, ratio, attackTime = 1.0f, releaseTime = 100.0f;
+
+    private:
+        void update();
+    };
+
+    class Compressor : public Detector
+    {
+    public:
+        Compressor()
+            : Detector (0.0f, 1.0f)
+        {
+        }
+
         void reset() noexcept { envelope.reset(); }
 
         template <typename ProcessContext>
@@ -84,12 +105,12 @@ namespace Dynamics
                 return;
             }
 
+            const Stage stage = *this;
             for (size_t channel = 0; channel < outputBlock.getNumChannels(); ++channel)
             {
                 const auto* in = inputBlock.getChannelPointer (channel);
                 auto* out = outputBlock.getChannelPointer (channel);
                 auto last = envelope.level (channel);
-                const Stage stage = *this;
                 for (size_t i = 0; i < outputBlock.getNumSamples(); ++i)
                     out[i] = stage.processSample (last, in[i]);
                 envelope.level (channel) = last;
@@ -119,27 +140,15 @@ namespace Dynamics
         };
 
         Envelope& getEnvelope() noexcept { return envelope; }
-
-    private:
-        void update();
-
-        float threshold = 0.0f, thresholdInverse = 0.0f, ratioInverse = 0.0f;
-        Envelope envelope;
-        double sampleRate = 44100.0;
-        float thresholddB = 0.0f, ratio = 1.0f, attackTime = 1.0f, releaseTime = 100.0f;
     };
 
     // JUCE's NoiseGate: an RMS level, then a peak envelope of it, and gain
     // reduction below the threshold.
-    class Gate
+    class Gate : public Detector
     {
     public:
         Gate();
 
-        void setThreshold (float newThresholdDb);
-        void setRatio (float newRatio);
-        void setAttack (float newAttackMs);
-        void setRelease (float newReleaseMs);
         void prepare (const juce::dsp::ProcessSpec& spec);
         void reset() noexcept;
 
@@ -168,7 +177,7 @@ namespace Dynamics
                     const auto sample = in[i];
                     auto env = Envelope::nextRms (rmsLast, sample, rmsAttack, rmsRelease);
                     env = Envelope::next (last, env, attack, release);
-                    const auto gain = (env > threshold) ? 1.0f : std::pow (env * thresholdInverse, currentRatio - 1.0f);
+                    const auto gain = (env > threshold) ? 1.0f : std::pow (env * thresholdInverse, ratio - 1.0f);
                     out[i] = gain * sample;
                 }
                 rms.level (channel) = rmsLast;
@@ -177,12 +186,7 @@ namespace Dynamics
         }
 
     private:
-        void update();
-
-        float threshold = 0.0f, thresholdInverse = 0.0f, currentRatio = 0.0f;
-        Envelope envelope, rms;
-        double sampleRate = 44100.0;
-        float thresholddB = -100.0f, ratio = 10.0f, attackTime = 1.0f, releaseTime = 100.0f;
+        Envelope rms;
     };
 
     class Limiter

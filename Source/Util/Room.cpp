@@ -15,10 +15,9 @@ void Room::Line::setSize (int size)
 {
     if (size != (int) buffer.size())
     {
-        buffer.assign ((size_t) juce::jmax (1, size), 0.0f);
+        buffer.resize ((size_t) juce::jmax (1, size));
         index = 0;
     }
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
 
 void Room::setParameters (const Parameters& newParameters) noexcept
@@ -32,17 +31,16 @@ void Room::setParameters (const Parameters& newParameters) noexcept
     wetGain2.setTargetValue (0.5f * wet * (1.0f - newParameters.width));
 
     gain = isFrozen (newParameters.freezeMode) ? 0.0f : 0.015f;
-    parameters = newParameters;
 
-    if (isFrozen (parameters.freezeMode))
+    if (isFrozen (newParameters.freezeMode))
     {
         damping.setTargetValue (0.0f);
         feedback.setTargetValue (1.0f);
     }
     else
     {
-        damping.setTargetValue (parameters.damping * 0.4f);
-        feedback.setTargetValue (parameters.roomSize * 0.28f + 0.7f);
+        damping.setTargetValue (newParameters.damping * 0.4f);
+        feedback.setTargetValue (newParameters.roomSize * 0.28f + 0.7f);
     }
 }
 
@@ -60,13 +58,11 @@ void Room::setSampleRate (double sampleRate)
     {
         const auto spread = channel == 0 ? 0 : stereoSpread;
         for (size_t i = 0; i < numCombs; ++i)
-        {
             combs[channel][i].line.setSize ((intSampleRate * (combTunings[i] + spread)) / 44100);
-            combs[channel][i].last = 0.0f;
-        }
         for (size_t i = 0; i < numAllPasses; ++i)
             allPasses[channel][i].line.setSize ((intSampleRate * (allPassTunings[i] + spread)) / 44100);
     }
+    reset();
 
     const double smoothTime = 0.01;
     for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })

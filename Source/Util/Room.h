@@ -43,7 +43,7 @@ private:
         std::vector<float> buffer;
         int index = 0;
 
-        void setSize (int size);
+        void setSize (int size); // allocates when the size changes; reset empties it
         float read() const noexcept { return buffer[(size_t) index]; }
         void writeAndAdvance (float value) noexcept
         {
@@ -87,7 +87,6 @@ private:
 
     static constexpr size_t numCombs = 8, numAllPasses = 4;
 
-    Parameters parameters;
     float gain = 0.015f;
     std::array<std::array<Comb, numCombs>, 2> combs;
     std::array<std::array<AllPass, numAllPasses>, 2> allPasses;

@@ -107,14 +107,6 @@ juce::String OutputFiles::writeData (const juce::File& file, const void* data, s
     return {};
 }
 
-juce::File OutputFiles::targetOf (const juce::File& file) const
-{
-    for (const auto& temporary : files)
-        if (temporary->getFile() == file)
-            return temporary->getTargetFile();
-    return file;
-}
-
 juce::File OutputFiles::temporaryFor (const juce::File& target)
 {
     files.push_back (std::make_unique<juce::TemporaryFile> (target));

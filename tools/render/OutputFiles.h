@@ -49,9 +49,6 @@ public:
     // commit.
     juce::File temporaryFor (const juce::File& target);
 
-    // The target of a file from temporaryFor; any other file as it is.
-    juce::File targetOf (const juce::File& file) const;
-
     // Moves every temporary file onto its target, in the order they were
     // asked for. Returns an error message, or empty.
     juce::String commit();

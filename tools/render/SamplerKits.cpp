@@ -220,9 +220,8 @@ namespace SamplerKits
         return documentOf (kit);
     }
 
-    juce::String drumGizmoInstrument (const std::vector<Pack::OneShot>& shots, const Instrument& instrument, const juce::String& sampleFolder, double sampleRate)
+    juce::String drumGizmoInstrument (const std::vector<Pack::OneShot>& shots, const std::vector<double>& powers, const Instrument& instrument, const juce::String& sampleFolder)
     {
-        const auto powers = drumGizmoPowers (shots, sampleRate);
         juce::XmlElement element ("instrument");
         element.setAttribute ("version", "2.0");
         element.setAttribute ("name", instrument.name);

@@ -58,10 +58,10 @@ namespace SamplerKits
     std::variant<juce::MemoryBlock, juce::String> tarGz (const std::vector<Entry>& entries);
 
     // DrumGizmo's files: the kit (instrument files named <drum>.xml beside
-    // it), an instrument (its samples at sampleFolder + file name), and the
-    // MIDI map.
+    // it), an instrument (its samples at sampleFolder + file name, with their
+    // powers from drumGizmoPowers), and the MIDI map.
     juce::String drumGizmoKit (const std::vector<Pack::OneShot>& shots, const Info& info, double sampleRate);
-    juce::String drumGizmoInstrument (const std::vector<Pack::OneShot>& shots, const Instrument& instrument, const juce::String& sampleFolder, double sampleRate);
+    juce::String drumGizmoInstrument (const std::vector<Pack::OneShot>& shots, const std::vector<double>& powers, const Instrument& instrument, const juce::String& sampleFolder);
     juce::String drumGizmoMidimap (const std::vector<Pack::OneShot>& shots);
 
     // The power DrumGizmo reads for each one-shot, in the order given: the
