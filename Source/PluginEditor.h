@@ -5,16 +5,20 @@
 #include "Components/KickComponent.h"
 #include "Components/MixComponent.h"
 #include "Components/SnareComponent.h"
+#include "Components/TopBar.h"
 #include "Components/WoodComponent.h"
 #include "PluginProcessor.h"
 
-// The plug-in window: six 1000 x 100 strips, top to bottom kick, snare,
-// hi-hat, wood block, global effects and the mix (each drum's pan and
-// output), laid out at 1000 x 600 and scaled as a whole with the window,
-// which resizes at 5:3 from 750 x 450 to 2000 x 1200. The processor keeps
-// the width for the next time the window opens and in its saved state. A
-// timer reads the drums' hit lights and the mix strip's outputs. Message
-// thread only; every value it shows lives in the processor.
+// The plug-in window: the top bar (kits, undo and redo, A/B), then six
+// 1000 x 100 strips, top to bottom kick, snare, hi-hat, wood block, global
+// effects and the mix (each drum's pan and output), laid out at 1000 x 640
+// and scaled as a whole with the window, which resizes at 25:16 from
+// 750 x 480 to 2000 x 1280, and never beyond the screen it is on. The
+// processor keeps the width for the next time the window opens and in its
+// saved state. Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo while the window
+// has the keyboard. A timer reads the drums' hit lights, the mix strip's
+// outputs and the history. Message thread only; every value it shows lives
+// in the processor.
 class TamborixAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -23,19 +27,33 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     // The lights read their hits, the trigger buttons their drums' keys and
     // the mix strip the drums' outputs and keys (the timer calls it 30 times
     // a second; tests, which run no message loop, call it themselves).
     void refreshLights();
 
-    // The window's height for a width: 3/5 of it.
-    static int heightForWidth (int width) { return width * 3 / 5; }
+    // The layout's size, which the window scales.
+    static constexpr int layoutWidth = 1000, layoutHeight = TopBar::height + 600;
+
+    // The window's height for a width: 16/25 of it.
+    static int heightForWidth (int width) { return width * layoutHeight / layoutWidth; }
+
+    // The largest width that fits the screen the window is on (the largest
+    // there is when it is on none).
+    int largestWidthOnScreen() const;
+
+    TopBar& getTopBar() noexcept { return topBar; }
 
 private:
     void timerCallback() override;
+    void limitToScreen();
 
     TamborixAudioProcessor& audioProcessor;
+    juce::TooltipWindow tooltips { this, 700 };
+    TopBar topBar;
     KickComponent kickComponent;
     SnareComponent snareComponent;
     HiHatComponent hiHatComponent;

@@ -279,7 +279,10 @@ void TamborixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         state.removeProperty (editorWidthProperty, nullptr);
 
     if (auto xml = state.createXml())
+    {
+        sounds.writeTo (*xml);
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -295,6 +298,10 @@ void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBy
         auto state = juce::ValueTree::fromXml (*xml);
         setup.readFrom (state);
         apvts.replaceState (state);
+        sounds.readFrom (*xml, StateChecks::readChildSound (*text, SoundSlots::waitingTag, apvts).get());
+
+        // Steps from before would undo into another session.
+        history.clear();
     }
 }
 

@@ -7,6 +7,8 @@
 #include "Drums/Kick.h"
 #include "Drums/Snare.h"
 #include "Drums/Wood.h"
+#include "Edit/EditHistory.h"
+#include "Edit/SoundSlots.h"
 #include "State/PlayerSetup.h"
 #include "Util/GlobalEffects.h"
 #include "Util/MixParameters.h"
@@ -87,6 +89,12 @@ public:
 
     // Where each drum plays, kept in the saved state (see PlayerSetup).
     PlayerSetup& getSetup() noexcept { return setup; }
+
+    // The two sounds to compare, A and B, kept in the saved state; and what
+    // a person did in the window, to undo (not saved; a restored state
+    // starts it anew). Message thread.
+    SoundSlots& getSounds() noexcept { return sounds; }
+    EditHistory& getHistory() noexcept { return history; }
 
     // The output bus of a drum (kick to wood block): 1 to 4.
     static int busOfDrum (size_t drum) noexcept { return (int) drum + 1; }
@@ -176,6 +184,8 @@ private:
     GlobalEffects globalEffects;
     MixParameters mixParameters;
     PlayerSetup setup;
+    SoundSlots sounds { apvts };
+    EditHistory history { apvts, setup, sounds };
     bool drumsCopiedToOwnBuses = false;
     std::array<bool, 10> outputConnected { true, true, true, true, true, true, true, true, true, true };
 

@@ -34,26 +34,26 @@ namespace
 
     // clang-format off
     const std::vector<Strip> strips {
-        { "Kick", "Kick Drum", 0,
+        { "Kick", "Kick Drum", 40,
           { { "Tune", "KICK_NOTE" }, { "Level", "KICK_LEVEL" }, { "Decay", "KICK_DECAY" }, { "Shape", "KICK_SHAPE" },
             { "Impact", "KICK_IMPACT" }, { "Noise", "KICK_NOISE" }, { "FM", "KICK_FM" }, { "Drive", "KICK_DRIVE" } },
           "Trigger (C2)", &TamborixAudioProcessor::triggerKick },
-        { "Snare", "Snare Drum", 100,
+        { "Snare", "Snare Drum", 140,
           { { "Tune", "SNARE_NOTE" }, { "Level", "SNARE_LEVEL" }, { "Decay", "SNARE_DECAY" }, { "Shape", "SNARE_SHAPE" },
             { "Drive", "SNARE_DRIVE" }, { "Impact", "SNARE_IMPACT" }, { "Noise", "SNARE_NOISE" }, { "FM", "SNARE_FM" },
             { "Verb", "SNARE_REVERB" }, { "Verb Size", "SNARE_REVERB_SIZE" }, { "Gate", "SNARE_GATE_THRESHOLD" } },
           "Trigger (D2)", &TamborixAudioProcessor::triggerSnare },
-        { "HiHat", "HiHat", 200,
+        { "HiHat", "HiHat", 240,
           { { "Level", "HIHAT_LEVEL" }, { "Decay", "HIHAT_DECAY" }, { "Shape", "HIHAT_SHAPE" }, { "Noise", "HIHAT_NOISE" },
             { "Drive", "HIHAT_DRIVE" }, { "Delay", "HIHAT_DELAY" }, { "Delay Level", "HIHAT_DELAY_LEVEL" },
             { "Delay Feedback", "HIHAT_DELAY_FEEDBACK" } },
           "Trigger (F#2)", &TamborixAudioProcessor::triggerHiHat },
-        { "Wood", "Wood Block", 300,
+        { "Wood", "Wood Block", 340,
           { { "Tune", "WOOD_NOTE" }, { "Level", "WOOD_LEVEL" }, { "Decay", "WOOD_DECAY" }, { "Shape", "WOOD_SHAPE" },
             { "Filter Cutoff", "WOOD_CUTOFF" }, { "FM M1 Ratio", "WOOD_FM_RATIO_M1" }, { "FM M2 Ratio", "WOOD_FM_RATIO_M2" },
             { "Reverb", "WOOD_REVERB" }, { "Reverb Size", "WOOD_REVERB_SIZE" } },
           "Trigger (G2)", &TamborixAudioProcessor::triggerWood },
-        { "Global Effects", "Global Effects", 400,
+        { "Global Effects", "Global Effects", 440,
           { { "Delay", "GLOBAL_DELAY" }, { "Delay Level", "GLOBAL_DELAY_LEVEL" }, { "Delay Feedback", "GLOBAL_DELAY_FEEDBACK" },
             { "Cutoff", "GLOBAL_CUTOFF" }, { "Resonance", "GLOBAL_RES" }, { "Saturation", "GLOBAL_SATURATION_LEVEL" } },
           nullptr, nullptr },
@@ -157,29 +157,29 @@ TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
     auto processor = makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     ASSERT_NE (dynamic_cast<TamborixAudioProcessorEditor*> (editor.get()), nullptr);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 600));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 640));
 
     // The mix strip under the others: a pan knob and an output choice per
     // drum, a quarter of the width each.
     auto* mix = stripNamed (*editor, "Mix");
     ASSERT_NE (mix, nullptr);
-    EXPECT_EQ (mix->getBounds(), juce::Rectangle<int> (0, 500, 1000, 100));
+    EXPECT_EQ (mix->getBounds(), juce::Rectangle<int> (0, 540, 1000, 100));
     const auto mixKnobs = knobsOf (*mix);
     auto* mixStrip = dynamic_cast<MixComponent*> (mix);
     ASSERT_NE (mixStrip, nullptr);
     ASSERT_EQ (mixKnobs.size(), 8u);
     for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i]), juce::Rectangle<int> (250 * (int) i, 525, 75, 75));
+        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i]), juce::Rectangle<int> (250 * (int) i, 565, 75, 75));
         EXPECT_EQ (labelOf (*mixKnobs[2 * i]).getText(), "Pan");
-        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i + 1]), juce::Rectangle<int> (250 * (int) i + 75, 525, 75, 75));
+        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i + 1]), juce::Rectangle<int> (250 * (int) i + 75, 565, 75, 75));
         EXPECT_EQ (labelOf (*mixKnobs[2 * i + 1]).getText(), "Velocity");
         EXPECT_EQ (mixStrip->getOutputChoice (i).getText(), "Mix");
-        const juce::Rectangle<int> group (250 * (int) i + 148, 525, 102, 75);
+        const juce::Rectangle<int> group (250 * (int) i + 148, 565, 102, 75);
         for (auto* part : std::initializer_list<juce::Component*> { &mixStrip->getOutputChoice (i), &mixStrip->getKeyLabel (i), &mixStrip->getLearnButton (i) })
             EXPECT_TRUE (group.contains (boundsIn (*editor, *part))) << part->getTitle();
     }
-    EXPECT_TRUE (juce::Rectangle<int> (600, 500, 400, 25).contains (boundsIn (*editor, mixStrip->getKeyMapChoice())));
+    EXPECT_TRUE (juce::Rectangle<int> (600, 540, 400, 25).contains (boundsIn (*editor, mixStrip->getKeyMapChoice())));
     EXPECT_TRUE (editor->isResizable());
 
     for (const auto& s : strips)
@@ -379,7 +379,7 @@ TEST (Editor, DrawsGreyStripsWithWhiteHeadingsAndKnobNames)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     ASSERT_EQ (image.getWidth(), 1000);
-    ASSERT_EQ (image.getHeight(), 600);
+    ASSERT_EQ (image.getHeight(), 640);
 
     // Whiter than any knob colour: only text is drawn in white.
     auto whitePixelsIn = [&] (juce::Rectangle<int> area)
@@ -398,8 +398,8 @@ TEST (Editor, DrawsGreyStripsWithWhiteHeadingsAndKnobNames)
         EXPECT_GT (whitePixelsIn ({ 400, s.y, 200, 25 }), 20);               // the centred heading
         EXPECT_GT (whitePixelsIn ({ 0, s.y + 75, 75, 25 }), 5);              // the first knob's name
     }
-    EXPECT_GT (whitePixelsIn ({ 400, 500, 200, 25 }), 20); // the mix strip's heading
-    EXPECT_GT (whitePixelsIn ({ 0, 575, 75, 25 }), 5);     // its first pan's name
+    EXPECT_GT (whitePixelsIn ({ 400, 540, 200, 25 }), 20); // the mix strip's heading
+    EXPECT_GT (whitePixelsIn ({ 0, 615, 75, 25 }), 5);     // its first pan's name
 }
 
 // Runs under a display only (ctest starts it inside xvfb-run): a real window
@@ -416,7 +416,7 @@ TEST (EditorWindow, MouseOnATriggerButtonInARealWindowPlaysTheDrumOncePerPress)
     std::unique_ptr<juce::AudioProcessorEditor> editor (pressed->createEditor());
     RealWindow window (*editor);
     ASSERT_NE (editor->getPeer(), nullptr);
-    const juce::Point<float> onKickTrigger (870.0f, 60.0f), elsewhere (500.0f, 480.0f);
+    const juce::Point<float> onKickTrigger (870.0f, 100.0f), elsewhere (500.0f, 520.0f);
     const auto left = juce::ModifierKeys::leftButtonModifier;
 
     const auto viaWindow = render (*pressed, 48000.0, 512, 48000, {}, [&] (int start)
@@ -486,8 +486,8 @@ TEST (Editor, KitMenuChoosesKitsMarksAChangedSoundAndSkipsBrokenKitFiles)
     auto& selector = kitSelectorOf (*editor);
     auto& menu = *findAll<juce::ComboBox> (selector).front();
 
-    // In the global strip, right of its knobs, level with the trigger buttons.
-    EXPECT_EQ (boundsIn (*editor, selector), juce::Rectangle<int> (470, 444, 520, 32));
+    // In the top bar, at its left.
+    EXPECT_EQ (boundsIn (*editor, selector), juce::Rectangle<int> (10, 4, 520, 32));
     EXPECT_EQ (selector.getShownText(), "Default") << "a fresh instance holds the Default kit";
 
     // The factory kits, then the one readable user kit.
@@ -621,7 +621,7 @@ TEST (Editor, ScalesAsAWholeAndEveryNameFits)
 {
     auto processor = makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 600));
+    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 640));
 
     std::vector<juce::Rectangle<int>> atDefault;
     for (auto* part : placedParts (*editor))
@@ -630,8 +630,8 @@ TEST (Editor, ScalesAsAWholeAndEveryNameFits)
     for (const auto width : { 750, 2000, 1000 })
     {
         SCOPED_TRACE (width);
-        editor->setSize (width, width * 3 / 5);
-        ASSERT_EQ (editor->getHeight(), width * 3 / 5);
+        editor->setSize (width, width * 16 / 25);
+        ASSERT_EQ (editor->getHeight(), width * 16 / 25);
         const auto scale = (float) width / 1000.0f;
         const auto parts = placedParts (*editor);
         for (size_t i = 0; i < parts.size(); ++i)
@@ -645,13 +645,13 @@ TEST (Editor, ScalesAsAWholeAndEveryNameFits)
         }
     }
 
-    // Resized as a host or the corner does, the window keeps to 5:3 within
-    // its limits.
+    // Resized as a host or the corner does, the window keeps to 25:16
+    // within its limits.
     editor->setBoundsConstrained ({ 0, 0, 3000, 700 });
     EXPECT_LE (editor->getWidth(), 2000);
-    EXPECT_NEAR (editor->getWidth() * 3, editor->getHeight() * 5, 5);
+    EXPECT_NEAR (editor->getWidth() * 16, editor->getHeight() * 25, 25);
     editor->setBoundsConstrained ({ 0, 0, 100, 50 });
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 750, 450));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 750, 480));
 
     // Every name, and every heading, fits its label in the font it is drawn in.
     for (auto* label : findAll<juce::Label> (*editor))
@@ -672,7 +672,7 @@ TEST (Editor, OpensAtTheSizeItsStateRemembers)
     processor->getStateInformation (untouched);
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-        editor->setSize (1500, 900);
+        editor->setSize (1500, 960);
     }
     juce::MemoryBlock resized;
     processor->getStateInformation (resized);
@@ -680,18 +680,18 @@ TEST (Editor, OpensAtTheSizeItsStateRemembers)
     auto restored = makeProcessor();
     restored->setStateInformation (resized.getData(), (int) resized.getSize());
     std::unique_ptr<juce::AudioProcessorEditor> reopened (restored->createEditor());
-    EXPECT_EQ (reopened->getBounds(), juce::Rectangle<int> (0, 0, 1500, 900));
+    EXPECT_EQ (reopened->getBounds(), juce::Rectangle<int> (0, 0, 1500, 960));
     EXPECT_EQ (parameterValues (*restored), parameterValues (*processor));
 
     // A state from before the size was kept (none is written at the
-    // default) opens at 1000 x 600, and is byte for byte what it was.
+    // default) opens at 1000 x 640, and is byte for byte what it was.
     const auto xml = juce::AudioProcessor::getXmlFromBinary (untouched.getData(), (int) untouched.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumAttributes(), 0);
     auto old = makeProcessor();
     old->setStateInformation (untouched.getData(), (int) untouched.getSize());
     std::unique_ptr<juce::AudioProcessorEditor> oldEditor (old->createEditor());
-    EXPECT_EQ (oldEditor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 600));
+    EXPECT_EQ (oldEditor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 640));
     juce::MemoryBlock again;
     old->getStateInformation (again);
     EXPECT_EQ (again, untouched);
@@ -744,13 +744,13 @@ TEST (Editor, KeysAreLearnedFromANoteAndChosenByMap)
     auto* mix = dynamic_cast<MixComponent*> (stripNamed (*editor, "Mix"));
     ASSERT_NE (mix, nullptr);
 
-    EXPECT_EQ (mix->getKeyLabel (1).getText(), "Key D2 (38)");
+    EXPECT_EQ (mix->getKeyLabel (1).getText(), "D2 (38)");
     EXPECT_EQ (mix->getKeyMapChoice().getText(), "Tamborix keys");
 
     mix->getLearnButton (1).onClick(); // what a click calls (triggerClick would need a message loop)
     EXPECT_EQ (processor->getSetup().getLearningDrum(), 1);
     tamborixEditor->refreshLights();
-    EXPECT_EQ (mix->getKeyLabel (1).getText(), "Key: play a note");
+    EXPECT_EQ (mix->getKeyLabel (1).getText(), "play...");
     EXPECT_TRUE (mix->getLearnButton (1).getToggleState());
 
     juce::AudioBuffer<float> buffer (2, 256);
@@ -758,7 +758,7 @@ TEST (Editor, KeysAreLearnedFromANoteAndChosenByMap)
     midi.addEvent (juce::MidiMessage::noteOn (2, 50, 0.9f), 5);
     processor->processBlock (buffer, midi);
     tamborixEditor->refreshLights();
-    EXPECT_EQ (mix->getKeyLabel (1).getText(), "Key D3 (50)");
+    EXPECT_EQ (mix->getKeyLabel (1).getText(), "D3 (50)");
     EXPECT_FALSE (mix->getLearnButton (1).getToggleState());
     EXPECT_EQ (mix->getKeyMapChoice().getText(), "Custom keys");
     const auto triggers = findAll<juce::TextButton> (*stripNamed (*editor, "Snare"));
@@ -769,7 +769,7 @@ TEST (Editor, KeysAreLearnedFromANoteAndChosenByMap)
     EXPECT_EQ (processor->getSetup().getKey (3), 76);
     EXPECT_EQ (processor->getSetup().getKey (1), 38);
     tamborixEditor->refreshLights();
-    EXPECT_EQ (mix->getKeyLabel (3).getText(), "Key E5 (76)");
+    EXPECT_EQ (mix->getKeyLabel (3).getText(), "E5 (76)");
     EXPECT_EQ (mix->getKeyMapChoice().getText(), "General MIDI keys");
 }
 
@@ -835,14 +835,14 @@ TEST (EditorWindow, KnobShowsItsValueWhileHoveredAndADoubleClickRestoresTheDefau
     auto processor = makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     RealWindow window (*editor);
-    editor->setSize (2000, 1200); // scaled: the kick's Decay knob's centre is at (374, 100)
+    editor->setSize (2000, 1280); // scaled: the kick's Decay knob's centre is at (374, 180)
     ASSERT_NE (editor->getPeer(), nullptr);
 
     auto& decay = *dynamic_cast<LabeledSlider*> (knobsOf (*stripNamed (*editor, "Kick"))[2]);
     setParameter (*processor, "KICK_DECAY", 0.6f);
     EXPECT_EQ (decay.getShownText(), "Decay");
 
-    const juce::Point<float> onDecay (374.0f, 100.0f), elsewhere (1200.0f, 60.0f);
+    const juce::Point<float> onDecay (374.0f, 180.0f), elsewhere (1200.0f, 140.0f);
     window.mouse (onDecay, {});
     EXPECT_EQ (decay.getShownText(), "600 ms");
     window.mouse (elsewhere, {});

@@ -83,7 +83,7 @@ namespace
 int main (int argc, char** argv)
 {
     const char* usage = "usage: TamborixEditorSnapshot [--window WIDTH] OUTPUT.png\n"
-                        "Draws the editor into OUTPUT.png: off screen at 1000 x 600, or with --window\n"
+                        "Draws the editor into OUTPUT.png: off screen at 1000 x 640, or with --window\n"
                         "from a real window WIDTH pixels wide (750 to 2000), hovered and hit.\n";
     if (const auto answered = answerHelpOrVersion (argc, argv, "TamborixEditorSnapshot", usage))
         return *answered;

@@ -10,17 +10,7 @@ GlobalEffectsComponent::GlobalEffectsComponent (TamborixAudioProcessor& audioPro
                      { "Resonance", "GLOBAL_RES" },
                      { "Saturation", "GLOBAL_SATURATION_LEVEL" },
                  })
-    , kitSelector (audioProcessor)
 {
-    addAndMakeVisible (kitSelector);
 }
 
 GlobalEffectsComponent::~GlobalEffectsComponent() = default;
-
-void GlobalEffectsComponent::resized()
-{
-    KnobStrip::resized();
-
-    // Where the drum strips have their trigger buttons, level with them.
-    kitSelector.setBounds (470, 44, 520, 32);
-}

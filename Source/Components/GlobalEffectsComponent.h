@@ -1,21 +1,15 @@
 #pragma once
 
-#include "Components/KitSelector.h"
 #include "Components/KnobStrip.h"
 
 // The global effects strip: a heading and one knob for each of the six
-// settings of the chain over the whole mix, and the kit selector in the
-// space right of the knobs. Message thread only.
+// settings of the chain over the whole mix. Message thread only.
 class GlobalEffectsComponent : public KnobStrip
 {
 public:
     GlobalEffectsComponent (TamborixAudioProcessor& processor, juce::AudioProcessorValueTreeState& apvts);
     ~GlobalEffectsComponent() override;
 
-    void resized() override;
-
 private:
-    KitSelector kitSelector;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalEffectsComponent)
 };

@@ -146,8 +146,12 @@ void KitSelector::choose (int index)
         return;
 
     chosen = index;
-    processor.setChosenKit (keyOf (kits[(size_t) index]));
-    Kits::apply (kits[(size_t) index], processor.getApvts());
+    const auto& kit = kits[(size_t) index];
+    processor.setChosenKit (keyOf (kit));
+    processor.getHistory().record ("kit " + kit.name, EditHistory::Scope::sound(), [&]
+                                   {
+                                       Kits::apply (kit, processor.getApvts());
+                                   });
     showChosen();
 }
 
@@ -228,9 +232,15 @@ void KitSelector::saveNamed()
         return;
     }
 
-    if (Kits::userKitFolder().getChildFile (Kits::fileNameFor (name)).exists())
+    if (const auto file = Kits::userKitFolder().getChildFile (Kits::fileNameFor (name)); file.exists())
     {
-        ask ("A kit named \"" + name + "\" exists. Replace it?", "Replace", [this, name]
+        // The kit in that file goes, under whatever name it has (two names
+        // may share a file name: "A/B" and "A-B").
+        auto replaced = name;
+        for (const auto& kit : kits)
+            if (! kit.isFactoryKit() && kit.file == file)
+                replaced = kit.name;
+        ask ("Replace your kit \"" + replaced + "\"?", "Replace", [this, name]
              {
                  save (name, true);
              });

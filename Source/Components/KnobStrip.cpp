@@ -11,7 +11,7 @@ KnobStrip::KnobStrip (TamborixAudioProcessor& audioProcessor, juce::AudioProcess
     , drum (drumToPlay)
 {
     for (const auto& knob : row)
-        addAndMakeVisible (knobs.add (new LabeledSlider (knob.label, apvts, knob.parameterId)));
+        addAndMakeVisible (knobs.add (new LabeledSlider (knob.label, apvts, knob.parameterId, audioProcessor.getHistory())));
 
     if (drum)
     {

@@ -1,13 +1,17 @@
 #include "Components/LabeledSlider.h"
 
+#include "Util/ParameterText.h"
+
 namespace
 {
     constexpr float nameFontSize = 15.0f, smallestFontSize = 10.0f;
     constexpr int cellWidth = 75, knobHeight = 50, nameHeight = 25;
 } // namespace
 
-LabeledSlider::LabeledSlider (juce::String labelText, juce::AudioProcessorValueTreeState& apvts, juce::String parameterId)
+LabeledSlider::LabeledSlider (juce::String labelText, juce::AudioProcessorValueTreeState& apvts, juce::String parameterId, EditHistory& editHistory)
     : name (labelText)
+    , parameter (apvts.getParameter (parameterId))
+    , history (editHistory)
     , label (labelText, labelText)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -18,11 +22,28 @@ LabeledSlider::LabeledSlider (juce::String labelText, juce::AudioProcessorValueT
     label.setColour (juce::Label::textColourId, juce::Colours::white);
     label.setJustificationType (juce::Justification::centred);
     label.setFont (juce::Font (fontSizeToFit (labelText, cellWidth), juce::Font::plain));
-    label.setInterceptsMouseClicks (false, false);
     label.setAccessible (false); // the knob carries the name and the value
 
+    // A double-click on the name opens it for a value, shown as it is now.
+    label.setEditable (false, true, false);
+    label.setTooltip ("Double-click to type a value");
+    label.onEditorShow = [this]
+    {
+        if (auto* editor = label.getCurrentTextEditor())
+        {
+            editor->setText (slider.getTextFromValue (slider.getValue()), false);
+            editor->selectAll();
+        }
+    };
+    label.onTextChange = [this]
+    {
+        setFromText (label.getText());
+        label.setText ({}, juce::dontSendNotification); // shown anew below
+        showNameOrValue();
+    };
+
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, parameterId, slider);
-    if (auto* parameter = apvts.getParameter (parameterId))
+    if (parameter != nullptr)
         slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 
     slider.addListener (this);
@@ -64,14 +85,40 @@ void LabeledSlider::mouseExit (const juce::MouseEvent&)
 }
 void LabeledSlider::sliderValueChanged (juce::Slider*) { showNameOrValue(); }
 
+bool LabeledSlider::setFromText (const juce::String& text)
+{
+    if (parameter == nullptr)
+        return false;
+    const auto value = ParameterText::fromText (ParameterText::unitOf (parameter->getParameterID()), text);
+    if (! value)
+        return false;
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto normalised = parameter->convertTo0to1 (juce::jlimit (range.start, range.end, *value));
+    history.record (parameter->getName (64), EditHistory::Scope::parameter (parameter->getParameterID()), [&]
+                    {
+                        parameter->beginChangeGesture();
+                        parameter->setValueNotifyingHost (normalised);
+                        parameter->endChangeGesture();
+                    });
+    return true;
+}
+
+// The attachment's gesture (JUCE nests a double-click's inside the press's)
+// is the history's step; wheel turns share a merge key, so a burst joins.
 void LabeledSlider::sliderDragStarted (juce::Slider*)
 {
+    if (parameter != nullptr)
+        history.beginStep (parameter->getName (64), EditHistory::Scope::parameter (parameter->getParameterID()),
+                           slider.turning ? "wheel " + parameter->getParameterID() : juce::String());
     dragging = true;
     showNameOrValue();
 }
 
 void LabeledSlider::sliderDragEnded (juce::Slider*)
 {
+    if (parameter != nullptr)
+        history.endStep();
     dragging = false;
     showNameOrValue();
 }

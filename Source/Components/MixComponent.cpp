@@ -23,9 +23,9 @@ MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioP
         drum->name.setFont (juce::Font (13.0f, juce::Font::plain));
         addAndMakeVisible (drum->name);
 
-        drum->pan = std::make_unique<LabeledSlider> ("Pan", apvts, panIds[i]);
+        drum->pan = std::make_unique<LabeledSlider> ("Pan", apvts, panIds[i], audioProcessor.getHistory());
         addAndMakeVisible (*drum->pan);
-        drum->velocity = std::make_unique<LabeledSlider> ("Velocity", apvts, velocityIds[i]);
+        drum->velocity = std::make_unique<LabeledSlider> ("Velocity", apvts, velocityIds[i], audioProcessor.getHistory());
         addAndMakeVisible (*drum->velocity);
 
         drum->output = std::make_unique<juce::ComboBox> (juce::String (drumTitles[i]) + " Output");
@@ -35,7 +35,10 @@ MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioP
         drum->output->onChange = [this, i]
         {
             const auto own = drums[i]->output->getSelectedId() == ownOutputItem;
-            processor.getSetup().setOutput (i, own ? PlayerSetup::Output::own : PlayerSetup::Output::mix);
+            processor.getHistory().record (juce::String (drumTitles[i]) + " output", EditHistory::Scope::playerSetup(), [&]
+                                           {
+                                               processor.getSetup().setOutput (i, own ? PlayerSetup::Output::own : PlayerSetup::Output::mix);
+                                           });
         };
         addAndMakeVisible (*drum->output);
 
@@ -43,12 +46,31 @@ MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioP
         drum->key.setFont (juce::Font (13.0f, juce::Font::plain));
         drum->key.setJustificationType (juce::Justification::centredLeft);
         drum->key.setTitle (juce::String (drumTitles[i]) + " key");
+        drum->key.setTooltip ("Double-click to type a key: C2, 36");
+        drum->key.setEditable (false, true, false);
+        drum->key.onEditorShow = [this, i]
+        {
+            if (auto* editor = drums[i]->key.getCurrentTextEditor())
+            {
+                editor->setText (keyText (processor.getSetup().getKey (i)), false);
+                editor->selectAll();
+            }
+        };
+        drum->key.onTextChange = [this, i]
+        {
+            setKeyFromText (i, drums[i]->key.getText());
+            drums[i]->key.setText ({}, juce::dontSendNotification); // shown anew
+            refresh();
+        };
         addAndMakeVisible (drum->key);
 
         drum->learn = std::make_unique<juce::TextButton> ("Learn");
         drum->learn->setTitle ("Learn the " + juce::String (drumTitles[i]) + " key");
         drum->learn->setTooltip ("Play a note: it becomes this drum's key");
         drum->learn->setClickingTogglesState (false);
+        // Lit while it waits for a note.
+        drum->learn->setColour (juce::TextButton::buttonOnColourId, juce::Colours::orange);
+        drum->learn->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
         drum->learn->onClick = [this, i]
         {
             auto& setup = processor.getSetup();
@@ -71,14 +93,29 @@ MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioP
     {
         const auto id = keyMap.getSelectedId();
         if (id == tamborixKeysItem || id == generalMidiKeysItem)
-            processor.getSetup().useKeyMap (id == generalMidiKeysItem ? PlayerSetup::KeyMap::generalMidi : PlayerSetup::KeyMap::tamborix);
+            processor.getHistory().record ("key map", EditHistory::Scope::playerSetup(), [&]
+                                           {
+                                               processor.getSetup().useKeyMap (id == generalMidiKeysItem ? PlayerSetup::KeyMap::generalMidi : PlayerSetup::KeyMap::tamborix);
+                                           });
         refresh();
     };
     addAndMakeVisible (keyMap);
 
     PanelLayout::styleHeading (titleLabel);
     addAndMakeVisible (titleLabel);
+    titleLabel.toBack();
     refresh();
+}
+
+void MixComponent::setKeyFromText (size_t drum, const juce::String& text)
+{
+    const auto note = ParameterText::fromText (ParameterText::Unit::note, text);
+    if (! note || *note < 0.0f || *note > 127.0f)
+        return;
+    processor.getHistory().record (juce::String (drumTitles[drum]) + " key", EditHistory::Scope::playerSetup(), [&]
+                                   {
+                                       processor.getSetup().setKey (drum, juce::roundToInt (*note));
+                                   });
 }
 
 MixComponent::~MixComponent() = default;
@@ -97,9 +134,9 @@ void MixComponent::resized()
         const auto x = (int) i * groupWidth;
         drums[i]->pan->setBounds (x, 25, 75, 75);
         drums[i]->velocity->setBounds (x + 75, 25, 75, 75);
-        drums[i]->name.setBounds (x + 148, 27, 68, 20);
-        drums[i]->learn->setBounds (x + 216, 27, 32, 20);
-        drums[i]->key.setBounds (x + 148, 49, 100, 20);
+        drums[i]->name.setBounds (x + 148, 27, 100, 20);
+        drums[i]->key.setBounds (x + 148, 49, 54, 20);
+        drums[i]->learn->setBounds (x + 202, 49, 46, 20);
         drums[i]->output->setBounds (x + 150, 72, 98, 24);
     }
 }
@@ -119,7 +156,18 @@ void MixComponent::refresh()
             drums[i]->output->setSelectedId (id, juce::dontSendNotification);
 
         const auto learning = setup.getLearningDrum() == (int) i;
-        const auto text = learning ? juce::String ("Key: play a note") : "Key " + keyText (setup.getKey (i));
+
+        // A key learned from a note (on the audio thread) is a step too,
+        // recorded once the learning is over.
+        if (learning && drums[i]->keyBeforeLearning < 0)
+            drums[i]->keyBeforeLearning = setup.getKey (i);
+        else if (! learning && drums[i]->keyBeforeLearning >= 0)
+        {
+            processor.getHistory().recordKey (i, drums[i]->keyBeforeLearning, setup.getKey (i), juce::String (drumTitles[i]) + " key");
+            drums[i]->keyBeforeLearning = -1;
+        }
+
+        const auto text = learning ? juce::String ("play...") : keyText (setup.getKey (i));
         if (drums[i]->key.getText() != text)
             drums[i]->key.setText (text, juce::dontSendNotification);
         if (drums[i]->learn->getToggleState() != learning)

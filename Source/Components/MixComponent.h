@@ -10,7 +10,9 @@
 // learns the key from the next note played; in the heading's row, a choice
 // of key map. Outputs and keys are the processor's player setup, not
 // parameters; refresh shows what a restored state or a learned note set.
-// Message thread only.
+// A key can also be typed (double-click it: "C2", "36"). Every change here
+// is a step of the processor's history, a learned key among them. Message
+// thread only.
 class MixComponent : public juce::Component
 {
 public:
@@ -44,7 +46,10 @@ private:
         std::unique_ptr<juce::ComboBox> output;
         juce::Label key;
         std::unique_ptr<juce::TextButton> learn;
+        int keyBeforeLearning = -1; // while learning, the key it had
     };
+
+    void setKeyFromText (size_t drum, const juce::String& text);
 
     TamborixAudioProcessor& processor;
     juce::Label titleLabel;

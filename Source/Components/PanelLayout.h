@@ -10,6 +10,10 @@ namespace PanelLayout
         heading.setColour (juce::Label::textColourId, juce::Colours::white);
         heading.setJustificationType (juce::Justification::centred);
         heading.setFont (juce::Font (22.0f, juce::Font::plain));
+
+        // A heading spans its strip's top row, where controls may sit too:
+        // clicks go through it to them.
+        heading.setInterceptsMouseClicks (false, false);
     }
 
     // Drum strips put their trigger button at fixed panel coordinates, wide

@@ -109,6 +109,20 @@ namespace
                 param->setAttribute ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()));
         }
     }
+
+    // The text's root element when the text is usable XML and the root is
+    // named exactly as the tree's state (JUCE's hasTagName ignores case,
+    // and asserts when that is what made it match; found by fuzzing).
+    std::unique_ptr<juce::XmlElement> parseState (const juce::String& text, juce::AudioProcessorValueTreeState& tree)
+    {
+        if (! namesInTagsAreValid (text.getCharPointer()))
+            return {};
+
+        auto xml = juce::parseXML (text);
+        if (xml == nullptr || xml->getTagName() != tree.state.getType().toString())
+            return {};
+        return xml;
+    }
 } // namespace
 
 namespace StateChecks
@@ -135,18 +149,29 @@ namespace StateChecks
 
     std::unique_ptr<juce::XmlElement> readParameters (const juce::String& text, juce::AudioProcessorValueTreeState& tree)
     {
-        if (! namesInTagsAreValid (text.getCharPointer()))
-            return {};
-
-        auto xml = juce::parseXML (text);
-
-        // Tag names match exactly, as XML's do (JUCE's hasTagName ignores case,
-        // and asserts when that is what made it match; found by fuzzing).
-        if (xml == nullptr || xml->getTagName() != tree.state.getType().toString())
+        auto xml = parseState (text, tree);
+        if (xml == nullptr)
             return {};
 
         keepOnlyParams (*xml);
         replaceUnusableValues (*xml, tree);
         return xml;
+    }
+
+    std::unique_ptr<juce::XmlElement> readChildSound (const juce::String& text, const juce::String& tag, juce::AudioProcessorValueTreeState& tree)
+    {
+        auto xml = parseState (text, tree);
+        if (xml == nullptr)
+            return {};
+
+        for (auto* child : xml->getChildIterator())
+            if (child->getTagName() == tag)
+            {
+                auto sound = std::make_unique<juce::XmlElement> (*child);
+                keepOnlyParams (*sound);
+                replaceUnusableValues (*sound, tree);
+                return sound;
+            }
+        return {};
     }
 } // namespace StateChecks

@@ -21,4 +21,11 @@ namespace StateChecks
     // value that is not a finite number replaced by the parameter's default.
     // The root's attributes are kept. Null when the text is unusable.
     std::unique_ptr<juce::XmlElement> readParameters (const juce::String& text, juce::AudioProcessorValueTreeState& tree);
+
+    // A second sound kept in the same text beside the parameters: the
+    // root's first child element of that tag, checked as readParameters
+    // checks the root (its PARAM elements and nothing else, values that are
+    // not finite numbers made defaults). Null when there is none or the
+    // text is unusable.
+    std::unique_ptr<juce::XmlElement> readChildSound (const juce::String& text, const juce::String& tag, juce::AudioProcessorValueTreeState& tree);
 } // namespace StateChecks

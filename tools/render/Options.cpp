@@ -44,7 +44,8 @@ namespace Options
                "  --max-length SECONDS     refuse a render longer than this (default 14400: 4 hours)\n"
                "  --kit NAME               start from a kit (see --list-kits): after --state, before --set\n"
                "  --set ID=VALUE           a parameter in its own units; repeatable (see --list)\n"
-               "  --state FILE             load a state saved by the plug-in\n"
+               "  --state FILE             load a state saved by the plug-in (it plays its live sound)\n"
+               "  --sound a|b              play sound A or B of the state (the plug-in's A/B)\n"
                "  --save-state FILE        save the state used for this render\n"
                "  --seed N                 seed the noise: the same seed gives the same file\n"
                "  --plot FILE.png          a picture of the render: waveform and spectrogram\n"
@@ -70,8 +71,8 @@ namespace Options
                "  -h, --help               this text\n"
                "  --version                the version\n"
                "\n"
-               "The settings apply in this order: --state, then --kit (every sound setting),\n"
-               "then each --set. No output may be an input or another output; every file is\n"
+               "The settings apply in this order: --state, then --sound, then --kit (every sound\n"
+               "setting, into the sound that plays), then each --set. No output may be an input or another output; every file is\n"
                "written beside its target and moved into place once the whole run succeeded.\n";
     }
 
@@ -215,6 +216,13 @@ namespace Options
                 if (job.routes[(size_t) drum])
                     return "--route " + juce::String (PlayerSetup::drumNames[drum]) + " is given more than once";
                 job.routes[(size_t) drum] = where == "own" ? PlayerSetup::Output::own : PlayerSetup::Output::mix;
+            }
+            else if (argument == "--sound")
+            {
+                const auto letter = value();
+                if (! letter || (letter->toLowerCase() != "a" && letter->toLowerCase() != "b"))
+                    return "--sound takes a or b";
+                job.sound = letter->toLowerCase() == "a" ? SoundSlots::Slot::a : SoundSlots::Slot::b;
             }
             else if (argument == "--keys")
             {

@@ -37,6 +37,7 @@ struct RenderJob
     std::optional<double> tailSeconds;                               // none: until every voice and the global chain sleep, at most maxAutoTailSeconds
     double maxLengthSeconds = RenderLimits::defaultMaxLengthSeconds; // longest render accepted
     std::optional<juce::int64> seed;
+    std::optional<SoundSlots::Slot> sound;                    // --sound a|b; none: the state's live sound
     juce::String kitName;                                     // none: no kit
     juce::String kitDescription;                              // the kit's own line, once it is found
     std::vector<std::pair<juce::String, float>> settings;     // --set ID=VALUE, in order, after the kit

@@ -106,6 +106,10 @@ namespace Renderer
             if (auto error = applyState (*processor, job.stateToLoad); error.isNotEmpty())
                 return error;
 
+        // The state's other sound, if asked for, as the plug-in's A/B puts it in.
+        if (job.sound)
+            processor->getSounds().switchTo (*job.sound);
+
         // The drums' own buses are on when a drum plays there (the state or
         // --route says so) or for stems; otherwise the layout is the plain
         // one a host without them has.

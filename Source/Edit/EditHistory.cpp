@@ -1,0 +1,254 @@
+#include "Edit/EditHistory.h"
+
+namespace
+{
+    double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
+} // namespace
+
+EditHistory::EditHistory (juce::AudioProcessorValueTreeState& parameterTree, PlayerSetup& playerSetup, SoundSlots& soundSlots)
+    : tree (parameterTree)
+    , setup (playerSetup)
+    , sounds (soundSlots)
+    , parameters (SoundSlots::parametersOf (parameterTree))
+{
+}
+
+EditHistory::Snapshot EditHistory::take() const
+{
+    Snapshot s;
+    s.parameters.reserve (parameters.size());
+    for (auto* p : parameters)
+        s.parameters.push_back (p->getValue());
+    for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
+    {
+        s.outputs[drum] = setup.getOutput (drum) == PlayerSetup::Output::own ? 1.0f : 0.0f;
+        s.keys[drum] = (float) setup.getKey (drum);
+    }
+    s.live = sounds.getLive() == SoundSlots::Slot::b ? 1.0f : 0.0f;
+    s.separate = sounds.isSeparate() ? 1.0f : 0.0f;
+    s.waiting = sounds.getWaiting();
+    return s;
+}
+
+std::vector<EditHistory::Change> EditHistory::difference (const Snapshot& before, const Snapshot& after, const Scope& scope) const
+{
+    std::vector<Change> changes;
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto inScope = scope.wholeSound || std::find (scope.parameterIds.begin(), scope.parameterIds.end(), parameters[i]->getParameterID()) != scope.parameterIds.end();
+        if (inScope && before.parameters[i] != after.parameters[i])
+            changes.push_back ({ Target::parameter, i, before.parameters[i], after.parameters[i] });
+    }
+
+    if (scope.setup)
+        for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
+        {
+            if (before.outputs[drum] != after.outputs[drum])
+                changes.push_back ({ Target::output, drum, before.outputs[drum], after.outputs[drum] });
+            if (before.keys[drum] != after.keys[drum])
+                changes.push_back ({ Target::key, drum, before.keys[drum], after.keys[drum] });
+        }
+
+    if (scope.wholeSound)
+    {
+        // In this order, which put() keeps: made separate, the waiting
+        // sound starts as the live one, then takes its own values.
+        if (before.live != after.live)
+            changes.push_back ({ Target::live, 0, before.live, after.live });
+        if (before.separate != after.separate)
+            changes.push_back ({ Target::separate, 0, before.separate, after.separate });
+        for (size_t i = 0; i < before.waiting.size() && i < after.waiting.size(); ++i)
+            if (before.waiting[i] != after.waiting[i])
+                changes.push_back ({ Target::waiting, i, before.waiting[i], after.waiting[i] });
+    }
+    return changes;
+}
+
+void EditHistory::beginStep (const juce::String& name, Scope scope, const juce::String& mergeKey)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (depth++ > 0)
+        return;
+    openName = name;
+    openMergeKey = mergeKey;
+    openScope = std::move (scope);
+    openBefore = take();
+    openGeneration = generation.load();
+}
+
+void EditHistory::endStep()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (depth == 0 || --depth > 0)
+        return;
+
+    // A state restored meanwhile began a new history: this step undoes into the old one.
+    if (openGeneration != generation.load())
+        return;
+
+    auto changes = difference (openBefore, take(), openScope);
+    if (! changes.empty())
+        push ({ openName, openMergeKey, std::move (changes), nowSeconds() });
+}
+
+void EditHistory::record (const juce::String& name, Scope scope, const std::function<void()>& change)
+{
+    beginStep (name, std::move (scope));
+    change();
+    endStep();
+}
+
+void EditHistory::recordKey (size_t drum, int before, int after, const juce::String& name)
+{
+    if (before != after && drum < PlayerSetup::numDrums)
+        push ({ name, {}, { { Target::key, drum, (float) before, (float) after } }, nowSeconds() });
+}
+
+void EditHistory::push (Step step)
+{
+    const juce::ScopedLock sl (lock);
+    undone.clear();
+
+    // A burst: the new turns join the step before, which keeps its first
+    // "before" of each value and takes the new "after".
+    if (step.mergeKey.isNotEmpty() && ! done.empty() && done.back().mergeKey == step.mergeKey && step.endedAt - done.back().endedAt < mergeSeconds)
+    {
+        auto& last = done.back();
+        for (const auto& change : step.changes)
+        {
+            auto same = std::find_if (last.changes.begin(), last.changes.end(), [&] (const Change& c)
+                                      {
+                                          return c.target == change.target && c.index == change.index;
+                                      });
+            if (same != last.changes.end())
+                same->after = change.after;
+            else
+                last.changes.push_back (change);
+        }
+        last.endedAt = step.endedAt;
+        return;
+    }
+
+    done.push_back (std::move (step));
+    while (done.size() > maxSteps)
+        done.pop_front();
+}
+
+void EditHistory::put (const Step& step, bool after)
+{
+    auto nonParameterChanged = false;
+    for (const auto& change : step.changes)
+    {
+        const auto value = after ? change.after : change.before;
+        switch (change.target)
+        {
+            case Target::parameter:
+                if (auto* p = parameters[change.index]; p->getValue() != value)
+                {
+                    p->beginChangeGesture();
+                    p->setValueNotifyingHost (value);
+                    p->endChangeGesture();
+                }
+                break;
+            case Target::output:
+                setup.setOutput (change.index, value > 0.5f ? PlayerSetup::Output::own : PlayerSetup::Output::mix);
+                nonParameterChanged = true;
+                break;
+            case Target::key:
+                setup.setKey (change.index, juce::roundToInt (value));
+                nonParameterChanged = true;
+                break;
+            case Target::live:
+                sounds.setLive (value > 0.5f ? SoundSlots::Slot::b : SoundSlots::Slot::a);
+                nonParameterChanged = true;
+                break;
+            case Target::separate:
+                sounds.setSeparate (value > 0.5f);
+                nonParameterChanged = true;
+                break;
+            case Target::waiting:
+                sounds.setWaiting (change.index, value);
+                nonParameterChanged = true;
+                break;
+        }
+    }
+
+    if (nonParameterChanged)
+        tree.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
+}
+
+bool EditHistory::canUndo() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! done.empty();
+}
+
+bool EditHistory::canRedo() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! undone.empty();
+}
+
+juce::String EditHistory::getUndoName() const
+{
+    const juce::ScopedLock sl (lock);
+    return done.empty() ? juce::String() : done.back().name;
+}
+
+juce::String EditHistory::getRedoName() const
+{
+    const juce::ScopedLock sl (lock);
+    return undone.empty() ? juce::String() : undone.back().name;
+}
+
+int EditHistory::getNumUndoable() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) done.size();
+}
+
+void EditHistory::undo()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    Step step;
+    {
+        const juce::ScopedLock sl (lock);
+        if (done.empty() || depth > 0)
+            return;
+        step = std::move (done.back());
+        done.pop_back();
+        if (! done.empty())
+            done.back().mergeKey = {}; // a new turn after an undo is a step of its own
+    }
+
+    // Outside the lock: hosts may answer a gesture by asking for the state.
+    put (step, false);
+    step.mergeKey = {}; // a redone burst is a step of its own
+    const juce::ScopedLock sl (lock);
+    undone.push_back (std::move (step));
+}
+
+void EditHistory::redo()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    Step step;
+    {
+        const juce::ScopedLock sl (lock);
+        if (undone.empty() || depth > 0)
+            return;
+        step = std::move (undone.back());
+        undone.pop_back();
+    }
+
+    put (step, true);
+    const juce::ScopedLock sl (lock);
+    done.push_back (std::move (step));
+}
+
+void EditHistory::clear()
+{
+    const juce::ScopedLock sl (lock);
+    done.clear();
+    undone.clear();
+    ++generation;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Edit/SoundSlots.h"
+#include "State/PlayerSetup.h"
+
+#include <deque>
+#include <functional>
+
+// What a person did in the window, step by step, to be undone and redone.
+// The editor's own gestures open and close the steps (a knob from press to
+// release, a typed value, a kit, a routing or key change, an A/B switch);
+// nothing else records one, so host automation, a restored state, MIDI and
+// the audio thread never enter it. A step keeps, for every value it moved,
+// what it was before and after, and undo or redo puts them all back at once,
+// each parameter inside a host gesture of its own, so hosts file it as a
+// person's edit and not as automation.
+//
+// Lives in the processor, so a closed and reopened window keeps it; not part
+// of the saved state. A state the host restores starts a new history.
+// Message thread, except clear(), which the host's restore may call from a
+// thread of its own.
+class EditHistory
+{
+public:
+    EditHistory (juce::AudioProcessorValueTreeState& tree, PlayerSetup& setup, SoundSlots& sounds);
+
+    // What a step may change; values outside it are not looked at, so the
+    // host's automation of another parameter during a drag stays out.
+    struct Scope
+    {
+        std::vector<juce::String> parameterIds; // these parameters
+        bool wholeSound = false;                // every parameter, and A/B
+        bool setup = false;                     // routing and keys
+
+        static Scope parameter (const juce::String& id) { return { { id }, false, false }; }
+        static Scope sound() { return { {}, true, false }; }
+        static Scope playerSetup() { return { {}, false, true }; }
+    };
+
+    // A step from here to endStep(), named as the buttons show it ("Kick
+    // Decay", "kit Techno"). Steps may nest (a double-click inside a press):
+    // the outermost one counts. A step that changes nothing is dropped. A
+    // step with a merge key that follows one with the same key within
+    // mergeSeconds joins it (a burst of mouse-wheel turns).
+    void beginStep (const juce::String& name, Scope scope, const juce::String& mergeKey = {});
+    void endStep();
+
+    // One step around a change made at once.
+    void record (const juce::String& name, Scope scope, const std::function<void()>& change);
+
+    // A drum's key that changed without the window (learned from a note on
+    // the audio thread), as a step.
+    void recordKey (size_t drum, int before, int after, const juce::String& name);
+
+    bool canUndo() const;
+    bool canRedo() const;
+    juce::String getUndoName() const; // the step undo would take back, or empty
+    juce::String getRedoName() const;
+    void undo();
+    void redo();
+
+    // How many steps undo can take back.
+    int getNumUndoable() const;
+
+    // Forgets every step (a state from the host).
+    void clear();
+
+    static constexpr size_t maxSteps = 200;
+    static constexpr double mergeSeconds = 0.5;
+
+private:
+    enum class Target
+    {
+        parameter,
+        output,
+        key,
+        live,
+        separate,
+        waiting
+    };
+
+    struct Change
+    {
+        Target target;
+        size_t index;
+        float before, after;
+    };
+
+    struct Step
+    {
+        juce::String name, mergeKey;
+        std::vector<Change> changes;
+        double endedAt = 0.0; // seconds, Time::getMillisecondCounterHiRes
+    };
+
+    struct Snapshot
+    {
+        std::vector<float> parameters;
+        std::array<float, PlayerSetup::numDrums> outputs {}, keys {};
+        float live = 0.0f, separate = 0.0f;
+        std::vector<float> waiting;
+    };
+
+    Snapshot take() const;
+    std::vector<Change> difference (const Snapshot& before, const Snapshot& after, const Scope& scope) const;
+    void push (Step step);
+    void put (const Step& step, bool after);
+
+    juce::AudioProcessorValueTreeState& tree;
+    PlayerSetup& setup;
+    SoundSlots& sounds;
+    std::vector<juce::RangedAudioParameter*> parameters;
+
+    mutable juce::CriticalSection lock;
+    std::deque<Step> done, undone;
+
+    // The step under way (message thread).
+    int depth = 0;
+    juce::String openName, openMergeKey;
+    Scope openScope;
+    Snapshot openBefore;
+    int openGeneration = 0;
+    std::atomic<int> generation { 0 }; // one more at each clear()
+
+    JUCE_DECLARE_NON_COPYABLE (EditHistory)
+};
