@@ -5,6 +5,7 @@
 // selector: choosing, marking a changed sound, saving without overwriting.
 #include <gtest/gtest.h>
 
+#include "EditorEvents.h"
 #include "Measure.h"
 #include "PluginEditor.h"
 #include "RenderHelpers.h"
@@ -13,6 +14,8 @@
 #include <set>
 
 using namespace RenderHelpers;
+using EditorEvents::findAll;
+using EditorEvents::RealWindow;
 
 namespace
 {
@@ -60,21 +63,6 @@ namespace
     };
     // clang-format on
 
-    template <typename Type>
-    std::vector<Type*> findAll (juce::Component& root)
-    {
-        std::vector<Type*> found;
-        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
-        {
-            if (auto* t = dynamic_cast<Type*> (&c))
-                found.push_back (t);
-            for (auto* child : c.getChildren())
-                visit (*child);
-        };
-        visit (root);
-        return found;
-    }
-
     // The strip component whose heading label has this component name.
     juce::Component* stripNamed (juce::Component& editor, const juce::String& name)
     {
@@ -111,31 +99,6 @@ namespace
             values[dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID()] = p->getValue();
         return values;
     }
-
-    // An editor in a real window on the desktop, and pointer events sent
-    // through its peer. A plain taskbar window, as the standalone app makes:
-    // JUCE's other styles set window-manager properties that a bare Xvfb
-    // does not have.
-    struct RealWindow
-    {
-        explicit RealWindow (juce::AudioProcessorEditor& editorToShow)
-            : editor (editorToShow)
-        {
-            editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-            editor.setVisible (true);
-        }
-
-        ~RealWindow() { editor.removeFromDesktop(); }
-
-        void mouse (juce::Point<float> position, juce::ModifierKeys modifiers)
-        {
-            editor.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
-                                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                                juce::Time::currentTimeMillis());
-        }
-
-        juce::AudioProcessorEditor& editor;
-    };
 
     // Knobs of a strip, left to right.
     std::vector<juce::Component*> knobsOf (juce::Component& strip)

@@ -26,6 +26,8 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
 
     juce::Slider& getSlider() noexcept { return slider; }
+    juce::Label& getNameLabel() noexcept { return label; }
+    juce::String getParameterId() const { return parameter != nullptr ? parameter->getParameterID() : juce::String(); }
 
     // The name, or the value while the knob is hovered or dragged.
     juce::String getShownText() const { return label.getText(); }

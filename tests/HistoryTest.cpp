@@ -1,0 +1,486 @@
+// Guards undo, redo and A/B as a person meets them in the window: each
+// gesture (a drag, a wheel burst, a typed value, a kit, a routing or key
+// change, a switch of sound) is exactly one step, undo and redo put every
+// value of it back inside host gestures, and nothing the host, a state or
+// MIDI does enters the history. Also: both sounds kept in the state, an old
+// state read as B equal to A, and every control of the window reachable by
+// a click at its centre.
+#include <gtest/gtest.h>
+
+#include "EditorEvents.h"
+#include "PluginEditor.h"
+#include "RenderHelpers.h"
+
+using namespace RenderHelpers;
+using EditorEvents::findAll;
+using EditorEvents::RealWindow;
+using Slot = SoundSlots::Slot;
+
+namespace
+{
+    // Everything a person can change in the window.
+    struct Everything
+    {
+        std::map<juce::String, float> parameters;
+        std::array<bool, 4> own {};
+        std::array<int, 4> keys {};
+        Slot live = Slot::a;
+        std::vector<float> waiting;
+
+        bool operator== (const Everything& o) const { return parameters == o.parameters && own == o.own && keys == o.keys && live == o.live && waiting == o.waiting; }
+    };
+
+    Everything everything (TamborixAudioProcessor& processor)
+    {
+        Everything e;
+        for (auto* p : processor.getParameters())
+            e.parameters[dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID()] = p->getValue();
+        for (size_t drum = 0; drum < 4; ++drum)
+        {
+            e.own[drum] = processor.getSetup().getOutput (drum) == PlayerSetup::Output::own;
+            e.keys[drum] = processor.getSetup().getKey (drum);
+        }
+        e.live = processor.getSounds().getLive();
+        e.waiting = processor.getSounds().getWaiting();
+        return e;
+    }
+
+    LabeledSlider& knobFor (juce::Component& editor, const juce::String& parameterId)
+    {
+        for (auto* knob : findAll<LabeledSlider> (editor))
+            if (knob->getParameterId() == parameterId)
+                return *knob;
+        throw std::runtime_error (("no knob for " + parameterId).toStdString());
+    }
+
+    MixComponent& mixOf (juce::Component& editor) { return *findAll<MixComponent> (editor).front(); }
+
+    // A gesture listener on every parameter: how many begins and ends each saw.
+    struct GestureCount : juce::AudioProcessorParameter::Listener
+    {
+        explicit GestureCount (juce::AudioProcessor& p)
+            : processor (p)
+        {
+            for (auto* parameter : processor.getParameters())
+                parameter->addListener (this);
+        }
+        ~GestureCount() override
+        {
+            for (auto* parameter : processor.getParameters())
+                parameter->removeListener (this);
+        }
+        void parameterValueChanged (int index, float) override
+        {
+            ++changes[index];
+            if (open[index] == 0)
+                ++outsideGestures;
+        }
+        void parameterGestureChanged (int index, bool starting) override
+        {
+            (starting ? begins : ends)[index]++;
+            open[index] += starting ? 1 : -1;
+        }
+
+        juce::AudioProcessor& processor;
+        std::map<int, int> begins, ends, changes, open;
+        int outsideGestures = 0;
+    };
+
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const juce::KeyPress undoKey ('z', ctrl, 0), redoKey ('z', ctrl | juce::ModifierKeys::shiftModifier, 0), redoKeyY ('y', ctrl, 0);
+
+    bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+} // namespace
+
+// Every kind of gesture through the real window's events: one step each,
+// named as the Undo button's tooltip says, put back whole by Ctrl+Z (every
+// parameter inside a gesture of its own) and again by either redo key.
+TEST (EditorWindow, EachGestureIsOneStepThatTheUndoKeysPutBackWhole)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    struct Case
+    {
+        const char* name;
+        const char* undoTooltip;
+        std::function<void (RealWindow&, TamborixAudioProcessorEditor&)> act;
+        std::function<void (TamborixAudioProcessor&)> before = {}; // from the host, ahead of the gesture
+    };
+
+    const std::vector<Case> cases {
+        { "a drag of 20 moves", "Undo Kick Decay", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              w.drag (w.centreOf (knobFor (e, "KICK_DECAY").getSlider()), { 0.0f, -3.0f }, 20);
+          } },
+        { "a wheel burst", "Undo Snare Noise", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              const auto at = w.centreOf (knobFor (e, "SNARE_NOISE").getSlider());
+              w.mouse (at, {});
+              for (int turn = 0; turn < 6; ++turn)
+                  w.wheel (at, 0.1f);
+          } },
+        { "a typed value", "Undo Wood Filter Cutoff", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              auto& label = knobFor (e, "WOOD_CUTOFF").getNameLabel();
+              w.doubleClick (w.centreOf (label));
+              auto* text = label.getCurrentTextEditor();
+              ASSERT_NE (text, nullptr) << "a double-click on the name opens it";
+              text->setText ("2.5 kHz");
+              label.hideEditor (false); // as the return key or a click elsewhere does
+          } },
+        { "a double-click reset", "Undo Global Filter Cutoff", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              w.doubleClick (w.centreOf (knobFor (e, "GLOBAL_CUTOFF").getSlider()));
+          },
+          [] (TamborixAudioProcessor& p)
+          {
+              setParameter (p, "GLOBAL_CUTOFF", 900.0f);
+          } },
+        { "a pan drag", "Undo HiHat Pan", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              w.drag (w.centreOf (knobFor (e, "HIHAT_PAN").getSlider()), { 0.0f, -4.0f }, 10);
+          } },
+        { "a kit from the menu", "Undo kit Techno", [] (RealWindow&, TamborixAudioProcessorEditor& e)
+          {
+              auto& selector = e.getTopBar().getKitSelector();
+              const auto& kits = selector.getKits();
+              const auto techno = std::find_if (kits.begin(), kits.end(), [] (const Kit& k)
+                                                {
+                                                    return k.name == "Techno";
+                                                });
+              findAll<juce::ComboBox> (selector).front()->setSelectedId ((int) (techno - kits.begin()) + 1, juce::sendNotificationSync);
+          } },
+        { "the next kit", "Undo kit Boom", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              for (auto* button : findAll<juce::TextButton> (e.getTopBar().getKitSelector()))
+                  if (button->getButtonText() == ">")
+                      w.click (w.centreOf (*button));
+          } },
+        { "an output choice", "Undo Snare output", [] (RealWindow&, TamborixAudioProcessorEditor& e)
+          {
+              mixOf (e).getOutputChoice (1).setSelectedId (MixComponent::ownOutputItem, juce::sendNotificationSync);
+          } },
+        { "a key map", "Undo key map", [] (RealWindow&, TamborixAudioProcessorEditor& e)
+          {
+              mixOf (e).getKeyMapChoice().setSelectedId (MixComponent::generalMidiKeysItem, juce::sendNotificationSync);
+          } },
+        { "a typed key", "Undo Kick key", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              auto& label = mixOf (e).getKeyLabel (0);
+              w.doubleClick (w.centreOf (label));
+              auto* text = label.getCurrentTextEditor();
+              ASSERT_NE (text, nullptr);
+              text->setText ("C#1");
+              label.hideEditor (false);
+          } },
+        { "a switch to B and a change there", "Undo Kick Note", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              // Two steps; the case checks the second.
+              w.click (w.centreOf (e.getTopBar().getSoundButton (Slot::b)));
+              w.drag (w.centreOf (knobFor (e, "KICK_NOTE").getSlider()), { 0.0f, -2.0f }, 20);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessor();
+        if (c.before)
+            c.before (*processor);
+        std::unique_ptr<TamborixAudioProcessorEditor> editor (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
+        RealWindow window (*editor);
+        auto& undoButton = editor->getTopBar().getUndoButton();
+        EXPECT_FALSE (undoButton.isEnabled());
+
+        const auto stepsBefore = processor->getHistory().getNumUndoable();
+        const auto before = everything (*processor);
+        c.act (window, *editor);
+        const auto after = everything (*processor);
+        editor->refreshLights();
+
+        ASSERT_FALSE (after == before) << "the gesture changed nothing";
+        EXPECT_EQ (processor->getHistory().getNumUndoable(), stepsBefore == 0 && std::string (c.name).find ("switch") != std::string::npos ? 2 : stepsBefore + 1);
+        EXPECT_TRUE (undoButton.isEnabled());
+        EXPECT_EQ (undoButton.getTooltip(), c.undoTooltip);
+        EXPECT_FALSE (editor->getTopBar().getRedoButton().isEnabled());
+
+        // Undo: back to before the step, each parameter in a gesture.
+        {
+            GestureCount gestures (*processor);
+            EXPECT_TRUE (window.key (undoKey));
+            EXPECT_EQ (gestures.outsideGestures, 0);
+            EXPECT_EQ (gestures.begins, gestures.ends);
+            for (const auto& [index, count] : gestures.changes)
+                EXPECT_EQ (gestures.begins[index], 1) << "parameter " << index;
+        }
+        auto undone = everything (*processor);
+        if (std::string (c.name).find ("switch") != std::string::npos)
+        {
+            // The change on B is gone, B still live; one more undo leaves A.
+            EXPECT_EQ (undone.live, Slot::b);
+            EXPECT_TRUE (window.key (undoKey));
+            undone = everything (*processor);
+        }
+        EXPECT_TRUE (undone == before);
+        editor->refreshLights();
+        EXPECT_TRUE (editor->getTopBar().getRedoButton().isEnabled());
+
+        // Either redo key brings it back.
+        for (const auto& redo : { redoKey, redoKeyY })
+        {
+            while (processor->getHistory().canRedo())
+                EXPECT_TRUE (window.key (redo));
+            EXPECT_TRUE (everything (*processor) == after);
+            while (processor->getHistory().canUndo())
+                window.key (undoKey);
+            EXPECT_TRUE (everything (*processor) == before);
+        }
+    }
+}
+
+// The kit's undo puts back the sound while the player's routing and keys,
+// set meanwhile by the host's session, stay; a new edit after an undo drops
+// what could have been redone; 150 edits keep the last 100 or more; a
+// wheel pause of more than half a second starts a new step.
+TEST (EditorWindow, HistoryKeepsItsOrderAndItsLength)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    auto processor = makeProcessor();
+    std::unique_ptr<TamborixAudioProcessorEditor> editor (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
+    RealWindow window (*editor);
+    auto& history = processor->getHistory();
+    auto& decay = knobFor (*editor, "KICK_DECAY");
+
+    // A kit, then routing and keys from elsewhere, then undo.
+    auto& menu = *findAll<juce::ComboBox> (editor->getTopBar().getKitSelector()).front();
+    const auto before = everything (*processor);
+    menu.setSelectedId (3, juce::sendNotificationSync);
+    processor->getSetup().setOutput (2, PlayerSetup::Output::own);
+    processor->getSetup().setKey (0, 24);
+    window.key (undoKey);
+    EXPECT_EQ (everything (*processor).parameters, before.parameters);
+    EXPECT_EQ (processor->getSetup().getOutput (2), PlayerSetup::Output::own);
+    EXPECT_EQ (processor->getSetup().getKey (0), 24);
+
+    // A new edit after the undo: nothing to redo.
+    EXPECT_TRUE (history.canRedo());
+    decay.setFromText ("300 ms");
+    EXPECT_FALSE (history.canRedo());
+    history.clear();
+
+    // Two wheel bursts with a pause between them: two steps.
+    const auto at = window.centreOf (decay.getSlider());
+    window.mouse (at, {});
+    window.wheel (at, 0.1f);
+    window.wheel (at, 0.1f);
+    juce::Thread::sleep (juce::roundToInt (EditHistory::mergeSeconds * 1000.0) + 100);
+    window.wheel (at, 0.1f);
+    EXPECT_EQ (history.getNumUndoable(), 2);
+    history.clear();
+
+    // 150 typed values: the last 100 at least can be undone, in order.
+    auto& cutoff = knobFor (*editor, "GLOBAL_CUTOFF");
+    std::vector<float> values;
+    for (int i = 0; i < 150; ++i)
+    {
+        ASSERT_TRUE (cutoff.setFromText (juce::String (1000 + 10 * i) + " Hz"));
+        values.push_back (processor->getApvts().getRawParameterValue ("GLOBAL_CUTOFF")->load());
+    }
+    ASSERT_GE (history.getNumUndoable(), 100);
+    for (int i = 0; i < 100; ++i)
+        window.key (undoKey);
+    EXPECT_FLOAT_EQ (processor->getApvts().getRawParameterValue ("GLOBAL_CUTOFF")->load(), values[49]);
+}
+
+// A and B: the first switch starts B as a copy of A; a switch puts the
+// other sound in with one gesture per parameter that changes; copy makes
+// the other sound equal; both are steps; the live letter shows.
+TEST (EditorWindow, ASwitchPutsTheOtherSoundInWithAGesturePerChangedParameter)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    auto processor = makeProcessor();
+    std::unique_ptr<TamborixAudioProcessorEditor> editor (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
+    RealWindow window (*editor);
+    auto& bar = editor->getTopBar();
+    auto& tree = processor->getApvts();
+    EXPECT_TRUE (bar.getSoundButton (Slot::a).getToggleState());
+    EXPECT_EQ (bar.getCopyButton().getButtonText(), "Copy A to B");
+
+    setParameter (*processor, "KICK_DECAY", 0.4f);
+    window.click (window.centreOf (bar.getSoundButton (Slot::b)));
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("KICK_DECAY")->load(), 0.4f) << "B starts as A";
+    EXPECT_TRUE (bar.getSoundButton (Slot::b).getToggleState());
+    EXPECT_EQ (bar.getCopyButton().getButtonText(), "Copy B to A");
+
+    ASSERT_TRUE (knobFor (*editor, "KICK_DECAY").setFromText ("900 ms"));
+    ASSERT_TRUE (knobFor (*editor, "GLOBAL_CUTOFF").setFromText ("5 kHz"));
+    {
+        GestureCount gestures (*processor);
+        window.click (window.centreOf (bar.getSoundButton (Slot::a)));
+        EXPECT_EQ (gestures.changes.size(), 2u);
+        EXPECT_EQ (gestures.begins.size(), 2u);
+        EXPECT_EQ (gestures.begins, gestures.ends);
+        EXPECT_EQ (gestures.outsideGestures, 0);
+    }
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("KICK_DECAY")->load(), 0.4f);
+    EXPECT_EQ (processor->getHistory().getUndoName(), "switch to A");
+
+    // Undo the switch: B again, as it was.
+    window.key (undoKey);
+    EXPECT_EQ (processor->getSounds().getLive(), Slot::b);
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("KICK_DECAY")->load(), 0.9f);
+
+    // Copy B to A: a step; then switching changes nothing.
+    window.click (window.centreOf (bar.getCopyButton()));
+    EXPECT_EQ (processor->getHistory().getUndoName(), "copy B to A");
+    EXPECT_FALSE (processor->getSounds().waitingDiffers());
+    window.click (window.centreOf (bar.getSoundButton (Slot::a)));
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("KICK_DECAY")->load(), 0.9f);
+}
+
+// Nothing but the window records: 1,000 host automation changes (with and
+// without gestures), MIDI through the audio thread and a restored state
+// leave nothing to undo, and a state restored after an edit starts anew.
+TEST (History, HostAutomationMidiAndRestoredStatesNeverEnterIt)
+{
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    auto& history = processor->getHistory();
+    EXPECT_FALSE (history.canUndo()) << "nothing to undo at start-up";
+
+    juce::Random random (7);
+    const auto parameters = processor->getParameters();
+    for (int i = 0; i < 1000; ++i)
+    {
+        auto* p = parameters[random.nextInt (parameters.size())];
+        if (i % 2 == 0)
+            p->beginChangeGesture();
+        p->setValueNotifyingHost (random.nextFloat());
+        if (i % 2 == 0)
+            p->endChangeGesture();
+    }
+    render (*processor, 48000.0, 512, 48000, { noteOn (100, 36), noteOn (2000, 38) });
+    EXPECT_FALSE (history.canUndo());
+
+    // An edit, then a state from the host: a new history.
+    knobFor (*editor, "KICK_DECAY").setFromText ("500 ms");
+    ASSERT_TRUE (history.canUndo());
+    juce::MemoryBlock state;
+    makeProcessor()->getStateInformation (state);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FALSE (history.canUndo());
+    EXPECT_FALSE (history.canRedo());
+}
+
+// Both sounds survive the state, the live one playing; a state from before
+// A/B (or one where B equals A) has none written and reads as B equal to A;
+// a broken second sound is repaired as a state is.
+TEST (Sounds, BothSurviveTheStateAndAnOldStateReadsAsBEqualToA)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "KICK_DECAY", 0.3f);
+    processor->getSounds().switchTo (Slot::b);
+    setParameter (*processor, "KICK_DECAY", 0.8f);
+    setParameter (*processor, "HIHAT_PAN", -0.5f);
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    auto restored = makeProcessor();
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored->getSounds().getLive(), Slot::b);
+    EXPECT_TRUE (everything (*restored) == everything (*processor));
+    restored->getSounds().switchTo (Slot::a);
+    EXPECT_FLOAT_EQ (restored->getApvts().getRawParameterValue ("KICK_DECAY")->load(), 0.3f);
+    EXPECT_FLOAT_EQ (restored->getApvts().getRawParameterValue ("HIHAT_PAN")->load(), 0.0f);
+
+    // The state from before A/B existed (the same format with no second
+    // sound): B equals A, and the state is written back byte for byte.
+    juce::MemoryBlock old;
+    juce::File (TAMBORIX_TEST_DATA_DIR).getChildFile ("before-pans.state").loadFileAsData (old);
+    auto fromOld = makeProcessor();
+    fromOld->setStateInformation (old.getData(), (int) old.getSize());
+    EXPECT_FALSE (fromOld->getSounds().waitingDiffers());
+    const auto a = everything (*fromOld).parameters;
+    fromOld->getSounds().switchTo (Slot::b);
+    EXPECT_EQ (everything (*fromOld).parameters, a);
+    fromOld->getSounds().switchTo (Slot::a);
+    juce::MemoryBlock again;
+    fromOld->getStateInformation (again);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName (SoundSlots::waitingTag), nullptr);
+    EXPECT_FALSE (xml->hasAttribute (SoundSlots::liveAttribute));
+
+    // A second sound with a value that is no number, and one missing.
+    auto xmlState = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto* waitingSound = xmlState->getChildByName (SoundSlots::waitingTag);
+    ASSERT_NE (waitingSound, nullptr);
+    waitingSound->getChildByAttribute ("id", "KICK_DECAY")->setAttribute ("value", "nan");
+    waitingSound->getChildByAttribute ("id", "SNARE_FM")->setTagName ("NOTPARAM");
+    juce::MemoryBlock broken;
+    juce::AudioProcessor::copyXmlToBinary (*xmlState, broken);
+    auto repaired = makeProcessor();
+    repaired->setStateInformation (broken.getData(), (int) broken.getSize());
+    repaired->getSounds().switchTo (Slot::a);
+    EXPECT_FLOAT_EQ (repaired->getApvts().getRawParameterValue ("KICK_DECAY")->load(), 0.25f) << "the default";
+    for (auto v : repaired->getSounds().getWaiting())
+        EXPECT_TRUE (std::isfinite (v));
+}
+
+// Every button, menu and knob of the window takes a click at its centre
+// (the component there is the control or inside it), at the smallest size
+// and the largest the screen allows. The window cannot grow beyond its
+// screen, so its corner stays in reach.
+TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    auto processor = makeProcessor();
+    std::unique_ptr<TamborixAudioProcessorEditor> editor (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
+    RealWindow window (*editor);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds())->userArea;
+
+    editor->setBoundsConstrained (editor->getBounds().withSize (4000, 4000));
+    EXPECT_LE (editor->getWidth(), screen.getWidth());
+    EXPECT_LE (editor->getHeight(), screen.getHeight());
+    EXPECT_EQ (editor->getHeight(), TamborixAudioProcessorEditor::heightForWidth (editor->getWidth()));
+
+    for (const auto width : { TamborixAudioProcessor::smallestEditorWidth, editor->largestWidthOnScreen() })
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, TamborixAudioProcessorEditor::heightForWidth (width));
+        std::vector<juce::Component*> controls;
+        for (auto* c : findAll<juce::Button> (*editor))
+            controls.push_back (c);
+        for (auto* c : findAll<juce::ComboBox> (*editor))
+            controls.push_back (c);
+        for (auto* c : findAll<juce::Slider> (*editor))
+            controls.push_back (c);
+        ASSERT_GT (controls.size(), 70u);
+
+        int checked = 0;
+        for (auto* control : controls)
+        {
+            if (! control->isShowing())
+                continue;
+            const auto centre = control->localPointToGlobal (control->getLocalBounds().getCentre().toFloat());
+            auto* hit = juce::Desktop::getInstance().findComponentAt (centre.roundToInt());
+            EXPECT_TRUE (hit == control || control->isParentOf (hit))
+                << control->getTitle() << " / " << control->getName() << " is covered by " << (hit != nullptr ? hit->getName() : juce::String ("nothing"));
+            ++checked;
+        }
+        EXPECT_GT (checked, 70);
+    }
+
+    // The learn buttons show their whole word at the smallest size.
+    editor->setSize (TamborixAudioProcessor::smallestEditorWidth, TamborixAudioProcessorEditor::heightForWidth (TamborixAudioProcessor::smallestEditorWidth));
+    auto& learn = mixOf (*editor).getLearnButton (0);
+    const auto fontHeight = std::min (15.0f, (float) learn.getHeight() * 0.6f);
+    EXPECT_LE (juce::Font (fontHeight).getStringWidthFloat ("Learn"), (float) learn.getWidth() - 2.0f * std::min (fontHeight, 5.0f));
+}
