@@ -348,6 +348,48 @@ TEST_F (RenderTool, StateSavedAndLoadedGivesTheSameRender)
     EXPECT_NEAR (xml->getChildByAttribute ("id", "KICK_DECAY")->getDoubleAttribute ("value"), 0.8, 1.0e-6);
 }
 
+// A state holding two sounds renders its live one; --sound chooses, and
+// --save-state keeps both.
+TEST_F (RenderTool, AStateWithTwoSoundsPlaysTheLiveOneOrTheOneAskedFor)
+{
+    auto processor = RenderHelpers::makeProcessor();
+    RenderHelpers::setParameter (*processor, "KICK_DECAY", 0.2f);
+    processor->getSounds().switchTo (SoundSlots::Slot::b);
+    RenderHelpers::setParameter (*processor, "KICK_DECAY", 0.9f);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    folder.getChildFile ("ab.state").replaceWithData (state.getData(), state.getSize());
+
+    const auto midi = writeMidi ({ { 0.0, 36 } }).getFullPathName();
+    auto renderWith = [&] (const char* name, juce::StringArray extra)
+    {
+        juce::StringArray arguments { midi, "-o", path (name), "--seed", "3", "--tail", "1" };
+        arguments.addArray (extra);
+        EXPECT_EQ (runTool (arguments).exitCode, 0) << name;
+        juce::MemoryBlock bytes;
+        folder.getChildFile (name).loadFileAsData (bytes);
+        return bytes;
+    };
+
+    const auto live = renderWith ("live.wav", { "--state", path ("ab.state"), "--save-state", path ("kept.state") });
+    const auto b = renderWith ("b.wav", { "--set", "KICK_DECAY=0.9" });
+    const auto a = renderWith ("a.wav", { "--state", path ("ab.state"), "--sound", "a" });
+    const auto aPlain = renderWith ("a-plain.wav", { "--set", "KICK_DECAY=0.2" });
+    EXPECT_EQ (live, b);
+    EXPECT_EQ (a, aPlain);
+    EXPECT_NE (a, b);
+
+    juce::MemoryBlock kept;
+    folder.getChildFile ("kept.state").loadFileAsData (kept);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (kept.getData(), (int) kept.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute (SoundSlots::liveAttribute), "B");
+    ASSERT_NE (xml->getChildByName (SoundSlots::waitingTag), nullptr);
+    EXPECT_NEAR (xml->getChildByName (SoundSlots::waitingTag)->getChildByAttribute ("id", "KICK_DECAY")->getDoubleAttribute ("value"), 0.2, 1.0e-6);
+
+    EXPECT_NE (runTool ({ midi, "-o", path ("c.wav"), "--sound", "c" }).exitCode, 0);
+}
+
 TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
 {
     const auto run = runTool ({ "--list" });
