@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's pictures of the editor, each from a real window in a virtual
-# X display (Xvfb): docs/editor.png at 1000 x 600 and docs/editor-2x.png at
-# 2000 x 1200, with the kick's Decay knob hovered (it shows its value) and
+# X display (Xvfb): docs/editor.png at 1000 x 640 and docs/editor-2x.png at
+# 2000 x 1280, with the kick's Decay knob hovered (it shows its value) and
 # the snare's light lit. Builds the snapshot tool in build/ first if needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +19,6 @@ trap 'rm -rf "$data_home"' EXIT
 for width in 1000 2000; do
     output=docs/editor.png
     [ "$width" = 2000 ] && output=docs/editor-2x.png
-    XDG_DATA_HOME="$data_home" xvfb-run -a -s "-screen 0 2100x1300x24" \
+    XDG_DATA_HOME="$data_home" xvfb-run -a -s "-screen 0 2100x1400x24" \
         "$build_dir/tools/TamborixEditorSnapshot" --window "$width" "$output" | grep -v '^JUCE v'
 done

@@ -345,6 +345,62 @@ namespace
     }
 } // namespace
 
+// Sound B beside the live A, and B live, saved through the host and restored
+// in another instance through the host: both come back. A state without a
+// second sound (every state from before A/B) stays without one: B equals A.
+TEST_P (PluginFormat, BothSoundsSurviveTheHostsSaveAndRestore)
+{
+    auto source = instantiate (loaded);
+    auto target = instantiate (loaded);
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+    source->prepareToPlay (48000.0, 512);
+    target->prepareToPlay (48000.0, 512);
+
+    auto ownState = [&] (juce::AudioPluginInstance& instance)
+    {
+        std::unique_ptr<juce::XmlElement> copy;
+        EXPECT_TRUE (editOwnState (instance, isVst3(), [&] (juce::XmlElement& xml)
+                                   {
+                                       copy = std::make_unique<juce::XmlElement> (xml);
+                                   }));
+        return copy;
+    };
+
+    auto old = ownState (*source);
+    ASSERT_NE (old, nullptr);
+    EXPECT_EQ (old->getChildByName ("OtherSound"), nullptr);
+
+    ASSERT_TRUE (editOwnState (*source, isVst3(), [] (juce::XmlElement& xml)
+                               {
+                                   setParam (xml, "KICK_DECAY", 0.9f);
+                                   auto* other = new juce::XmlElement (xml);
+                                   other->setTagName ("OtherSound");
+                                   other->removeAttribute ("liveSound");
+                                   setParam (*other, "KICK_DECAY", 0.3f);
+                                   xml.addChildElement (other);
+                                   xml.setAttribute ("liveSound", "B");
+                               }));
+    renderOneBlock (*source);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    renderOneBlock (*target);
+
+    for (auto* instance : { source.get(), target.get() })
+    {
+        auto own = ownState (*instance);
+        ASSERT_NE (own, nullptr);
+        EXPECT_EQ (own->getStringAttribute ("liveSound"), "B");
+        EXPECT_NEAR (own->getChildByAttribute ("id", "KICK_DECAY")->getDoubleAttribute ("value"), 0.9, 1.0e-6);
+        auto* other = own->getChildByName ("OtherSound");
+        ASSERT_NE (other, nullptr);
+        EXPECT_NEAR (other->getChildByAttribute ("id", "KICK_DECAY")->getDoubleAttribute ("value"), 0.3, 1.0e-6);
+        EXPECT_EQ (other->getNumChildElements(), (int) ownParameters (*instance).size());
+    }
+}
+
 // A saved session that puts the kick on its own output, hard left, under
 // heavy global effects: with the kick's bus on, the kick plays there alone
 // (nothing on its right channel, where a centred snare would show) and the
@@ -566,4 +622,128 @@ TEST_P (PluginFormat, EveryKitPresetGivesTheKitsParameterValues)
     for (const auto& kit : kits)
         EXPECT_LT (applyPreset (kit), 1.0e-4f) << kit.name << "; the host offers: " << programs.joinIntoString (", ");
     instance->releaseResources();
+}
+
+namespace
+{
+    // Lets the hosted plug-in's window and timers run (its events arrive
+    // through this process's message loop).
+    void letTheWindowRun (juce::AudioPluginInstance& instance, int milliseconds)
+    {
+        for (int elapsed = 0; elapsed < milliseconds; elapsed += 20)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            renderOneBlock (instance); // an LV2 host hands the UI's changes over with the audio
+        }
+    }
+
+    // Real pointer events from the X server, as a person's mouse makes them.
+    void xdotool (const juce::StringArray& arguments)
+    {
+        juce::ChildProcess xdo;
+        juce::StringArray command { TAMBORIX_XDOTOOL_PATH };
+        command.addArray (arguments);
+        ASSERT_TRUE (xdo.start (command));
+        xdo.waitForProcessToFinish (10000);
+        EXPECT_EQ (xdo.getExitCode(), 0u) << command.joinIntoString (" ");
+    }
+
+    struct HostGestures : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int index, bool starting) override { (starting ? begins : ends)[index]++; }
+        std::map<int, int> begins, ends;
+    };
+} // namespace
+
+// The plug-in's window open in a real host window under Xvfb, driven by real
+// mouse events: a person's drag is undone by the Undo button, inside a
+// gesture the host sees (VST3); 1,000 changes from the host side and a state
+// the host loads leave nothing to undo.
+TEST_P (PluginFormat, HostedEditorUndoesOnlyThePersonsEdits)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    auto instance = instantiate (loaded);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    letTheWindowRun (*instance, 1500);
+    ASSERT_EQ (editor->getWidth(), 1000) << "the window opens at its default size";
+
+    // Where things are in the plug-in's 1000 x 640 layout: the kick's Decay
+    // knob and the Undo button in the top bar.
+    const auto origin = editor->getScreenPosition();
+    const auto decayX = juce::String (origin.x + 187);
+    const auto decayY = origin.y + 90;
+    const auto undoX = juce::String (origin.x + 595), undoY = juce::String (origin.y + 20);
+    auto clickUndo = [&]
+    {
+        xdotool ({ "mousemove", undoX, undoY, "click", "1" });
+        letTheWindowRun (*instance, 400);
+    };
+    auto dragDecay = [&]
+    {
+        xdotool ({ "mousemove", decayX, juce::String (decayY), "mousedown", "1" });
+        for (int step = 1; step <= 8; ++step)
+            xdotool ({ "mousemove", decayX, juce::String (decayY - 5 * step) });
+        xdotool ({ "mouseup", "1" });
+        letTheWindowRun (*instance, 400);
+    };
+    auto values = [&]
+    {
+        std::vector<float> v;
+        for (auto* p : ownParameters (*instance))
+            v.push_back (p->getValue());
+        return v;
+    };
+
+    auto* decay = findByName (*instance, "Kick Decay");
+    ASSERT_NE (decay, nullptr);
+    const auto atStart = decay->getValue();
+    dragDecay();
+    const auto dragged = decay->getValue();
+    ASSERT_NE (dragged, atStart) << "the drag reached the knob";
+
+    // Undo puts the person's value back, inside a gesture.
+    HostGestures gestures;
+    decay->addListener (&gestures);
+    clickUndo();
+    decay->removeListener (&gestures);
+    EXPECT_NEAR (decay->getValue(), atStart, 1.0e-6f);
+    if (isVst3())
+    {
+        EXPECT_EQ (gestures.begins[decay->getParameterIndex()], 1);
+        EXPECT_EQ (gestures.ends[decay->getParameterIndex()], 1);
+    }
+
+    // The host's automation, a thousand changes: nothing of it to undo.
+    juce::Random random (11);
+    const auto parameters = ownParameters (*instance);
+    for (int i = 0; i < 1000; ++i)
+    {
+        parameters[(size_t) random.nextInt ((int) parameters.size())]->setValueNotifyingHost (random.nextFloat());
+        if (i % 50 == 0)
+            letTheWindowRun (*instance, 20);
+    }
+    letTheWindowRun (*instance, 300);
+    const auto automated = values();
+    clickUndo();
+    EXPECT_EQ (values(), automated) << "an undo moved what the host set";
+
+    // A person's edit, then a state from the host: a new history.
+    dragDecay();
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    letTheWindowRun (*instance, 300);
+    const auto restored = values();
+    clickUndo();
+    EXPECT_EQ (values(), restored) << "an undo reached into the session before the state";
+
+    editor.reset();
 }

@@ -57,8 +57,8 @@ namespace
         const auto scale = (float) width / 1000.0f;
         juce::Timer::callAfterDelay (800, [&]
                                      {
-                                         // The kick's Decay knob is the third, its centre at (187, 50).
-                                         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 187.0f * scale, 50.0f * scale }, {},
+                                         // The kick's Decay knob is the third, its centre at (187, 90), under the top bar.
+                                         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 187.0f * scale, 90.0f * scale }, {},
                                                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                                                  juce::Time::currentTimeMillis());
                                          processor.triggerSnare (1.0f);
