@@ -207,42 +207,30 @@ int EditHistory::getNumUndoable() const
     return (int) done.size();
 }
 
-void EditHistory::undo()
+void EditHistory::undo() { move (done, undone, false); }
+void EditHistory::redo() { move (undone, done, true); }
+
+void EditHistory::move (std::deque<Step>& from, std::deque<Step>& to, bool after)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     Step step;
     {
         const juce::ScopedLock sl (lock);
-        if (done.empty() || depth > 0)
+        if (from.empty() || depth > 0)
             return;
-        step = std::move (done.back());
-        done.pop_back();
+        step = std::move (from.back());
+        from.pop_back();
+
+        // Turns after an undo or a redo make a step of their own.
+        step.mergeKey = {};
         if (! done.empty())
-            done.back().mergeKey = {}; // a new turn after an undo is a step of its own
+            done.back().mergeKey = {};
     }
 
     // Outside the lock: hosts may answer a gesture by asking for the state.
-    put (step, false);
-    step.mergeKey = {}; // a redone burst is a step of its own
+    put (step, after);
     const juce::ScopedLock sl (lock);
-    undone.push_back (std::move (step));
-}
-
-void EditHistory::redo()
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    Step step;
-    {
-        const juce::ScopedLock sl (lock);
-        if (undone.empty() || depth > 0)
-            return;
-        step = std::move (undone.back());
-        undone.pop_back();
-    }
-
-    put (step, true);
-    const juce::ScopedLock sl (lock);
-    done.push_back (std::move (step));
+    to.push_back (std::move (step));
 }
 
 void EditHistory::clear()

@@ -105,6 +105,7 @@ private:
     std::vector<Change> difference (const Snapshot& before, const Snapshot& after, const Scope& scope) const;
     void push (Step step);
     void put (const Step& step, bool after);
+    void move (std::deque<Step>& from, std::deque<Step>& to, bool after); // undo or redo
 
     juce::AudioProcessorValueTreeState& tree;
     PlayerSetup& setup;
