@@ -624,6 +624,10 @@ TEST_P (PluginFormat, EveryKitPresetGivesTheKitsParameterValues)
     instance->releaseResources();
 }
 
+#if TAMBORIX_TEST_WINDOWS
+#include <X11/Xlib.h>
+#endif
+
 namespace
 {
     // Lets the hosted plug-in's window and timers run (its events arrive
@@ -646,6 +650,44 @@ namespace
         ASSERT_TRUE (xdo.start (command));
         xdo.waitForProcessToFinish (10000);
         EXPECT_EQ (xdo.getExitCode(), 0u) << command.joinIntoString (" ");
+    }
+
+    // How many windows deep below the window `top` the deepest window at a
+    // point of the screen lies (X's own view): the plug-in's window, once it
+    // is embedded and shown, lies below the host's.
+    int windowDepthAt (unsigned long top, juce::Point<int> point)
+    {
+#if ! TAMBORIX_TEST_WINDOWS
+        return 2;
+#else
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return 0;
+        const auto root = DefaultRootWindow (display);
+        Window window = root, child = 0;
+        int depth = -1, x = 0, y = 0;
+        for (;;)
+        {
+            if (window == top)
+                depth = 0;
+            else if (depth >= 0)
+                ++depth;
+            if (! XTranslateCoordinates (display, root, window, point.x, point.y, &x, &y, &child) || child == 0)
+                break;
+            window = child;
+        }
+        XCloseDisplay (display);
+        return std::max (depth, 0);
+#endif
+    }
+
+    // Lets the window run until the condition holds, for up to five seconds
+    // (a loaded machine delivers the pointer's events late).
+    bool letTheWindowRunUntil (juce::AudioPluginInstance& instance, const std::function<bool()>& condition)
+    {
+        for (int elapsed = 0; elapsed < 5000 && ! condition(); elapsed += 50)
+            letTheWindowRun (instance, 50);
+        return condition();
     }
 
     struct HostGestures : juce::AudioProcessorParameter::Listener
@@ -672,27 +714,48 @@ TEST_P (PluginFormat, HostedEditorUndoesOnlyThePersonsEdits)
     ASSERT_NE (editor, nullptr);
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible (true);
-    letTheWindowRun (*instance, 1500);
+    letTheWindowRun (*instance, 500);
     ASSERT_EQ (editor->getWidth(), 1000) << "the window opens at its default size";
 
     // Where things are in the plug-in's 1000 x 640 layout: the kick's Decay
-    // knob and the Undo button in the top bar.
+    // knob and the Undo button in the top bar. The pointer's events go to
+    // the plug-in once its window is there.
     const auto origin = editor->getScreenPosition();
     const auto decayX = juce::String (origin.x + 187);
     const auto decayY = origin.y + 90;
+    const auto hostWindow = (unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+    ASSERT_TRUE (letTheWindowRunUntil (*instance, [&]
+                                       {
+                                           return windowDepthAt (hostWindow, { origin.x + 187, decayY }) >= 2 && windowDepthAt (hostWindow, { origin.x + 595, origin.y + 20 }) >= 2;
+                                       }))
+        << "the plug-in's window is shown";
+    letTheWindowRun (*instance, 300);
     const auto undoX = juce::String (origin.x + 595), undoY = juce::String (origin.y + 20);
-    auto clickUndo = [&]
+    auto* decay = findByName (*instance, "Kick Decay");
+    ASSERT_NE (decay, nullptr);
+
+    // An undo that should change nothing gets a whole second to do harm.
+    auto clickUndo = [&] (const std::function<bool()>& done)
     {
         xdotool ({ "mousemove", undoX, undoY, "click", "1" });
-        letTheWindowRun (*instance, 400);
+        if (done)
+            EXPECT_TRUE (letTheWindowRunUntil (*instance, done));
+        else
+            letTheWindowRun (*instance, 1000);
     };
     auto dragDecay = [&]
     {
+        const auto before = decay->getValue();
         xdotool ({ "mousemove", decayX, juce::String (decayY), "mousedown", "1" });
         for (int step = 1; step <= 8; ++step)
             xdotool ({ "mousemove", decayX, juce::String (decayY - 5 * step) });
         xdotool ({ "mouseup", "1" });
-        letTheWindowRun (*instance, 400);
+        EXPECT_TRUE (letTheWindowRunUntil (*instance, [&]
+                                           {
+                                               return decay->getValue() != before;
+                                           }))
+            << "the drag reached the knob";
+        letTheWindowRun (*instance, 200); // the release, after the last move
     };
     auto values = [&]
     {
@@ -702,17 +765,18 @@ TEST_P (PluginFormat, HostedEditorUndoesOnlyThePersonsEdits)
         return v;
     };
 
-    auto* decay = findByName (*instance, "Kick Decay");
-    ASSERT_NE (decay, nullptr);
     const auto atStart = decay->getValue();
     dragDecay();
-    const auto dragged = decay->getValue();
-    ASSERT_NE (dragged, atStart) << "the drag reached the knob";
+    ASSERT_NE (decay->getValue(), atStart);
 
     // Undo puts the person's value back, inside a gesture.
     HostGestures gestures;
     decay->addListener (&gestures);
-    clickUndo();
+    clickUndo ([&]
+               {
+                   return decay->getValue() == atStart && (! isVst3() || gestures.ends[decay->getParameterIndex()] > 0);
+               });
+    letTheWindowRun (*instance, 200);
     decay->removeListener (&gestures);
     EXPECT_NEAR (decay->getValue(), atStart, 1.0e-6f);
     if (isVst3())
@@ -732,7 +796,7 @@ TEST_P (PluginFormat, HostedEditorUndoesOnlyThePersonsEdits)
     }
     letTheWindowRun (*instance, 300);
     const auto automated = values();
-    clickUndo();
+    clickUndo ({});
     EXPECT_EQ (values(), automated) << "an undo moved what the host set";
 
     // A person's edit, then a state from the host: a new history.
@@ -742,7 +806,7 @@ TEST_P (PluginFormat, HostedEditorUndoesOnlyThePersonsEdits)
     instance->setStateInformation (state.getData(), (int) state.getSize());
     letTheWindowRun (*instance, 300);
     const auto restored = values();
-    clickUndo();
+    clickUndo ({});
     EXPECT_EQ (values(), restored) << "an undo reached into the session before the state";
 
     editor.reset();

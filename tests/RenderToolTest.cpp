@@ -292,6 +292,62 @@ TEST_F (RenderTool, StemsAreTheMixAndEachDrumOnItsOwnOutput)
     EXPECT_EQ (readWav (folder.getChildFile ("routed/kick.wav")).channels, readWav (stems.getChildFile ("kick.wav")).channels);
 }
 
+// A render to one file has no drum outputs: a drum routed to its own, by
+// --route or by a state, plays in the mix (byte for byte the render without
+// the routing), and the renderer says so once, naming the drums.
+TEST_F (RenderTool, APlainRenderPlaysRoutedDrumsInTheMixAndSaysSo)
+{
+    const juce::StringArray common { "--kit", "techno", "--seed", "4", "--tail", "0.5", "-q" };
+    auto renderTo = [&] (const char* name, juce::StringArray extra)
+    {
+        extra.addArray ({ "-o", path (name) });
+        extra.addArray (common);
+        const auto run = runTool (extra);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        juce::MemoryBlock bytes;
+        folder.getChildFile (name).loadFileAsData (bytes);
+        return std::make_pair (bytes, run.output);
+    };
+
+    const auto [unrouted, quiet] = renderTo ("unrouted.wav", {});
+    EXPECT_FALSE (quiet.contains ("note:"));
+    ASSERT_GT (unrouted.getSize(), 1000u);
+
+    auto routedState = RenderHelpers::makeProcessor();
+    routedState->getSetup().setOutput (2, PlayerSetup::Output::own);
+    juce::MemoryBlock state;
+    routedState->getStateInformation (state);
+    folder.getChildFile ("routed.state").replaceWithData (state.getData(), state.getSize());
+
+    const struct
+    {
+        const char* name;
+        juce::StringArray arguments;
+        const char* said;
+    } cases[] = {
+        { "kick", { "--route", "kick=own" }, "the kick is set to play on its own output" },
+        { "snare", { "--route", "snare=own" }, "the snare is set" },
+        { "hihat", { "--route", "hihat=own" }, "the hi-hat is set" },
+        { "wood", { "--route", "wood=own" }, "the wood block is set" },
+        { "all four", { "--route", "kick=own", "--route", "snare=own", "--route", "hihat=own", "--route", "wood=own" }, "the kick, the snare, the hi-hat and the wood block are set to play on their own outputs" },
+        { "a state", { "--state", path ("routed.state") }, "the hi-hat is set" },
+        { "a state and --route back", { "--state", path ("routed.state"), "--route", "hihat=mix" }, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto [routed, output] = renderTo ("routed.wav", c.arguments);
+        EXPECT_TRUE (routed == unrouted) << "the routed drum plays in the mix";
+        if (c.said != nullptr)
+        {
+            EXPECT_TRUE (output.contains (c.said)) << output;
+            EXPECT_EQ (output.indexOf ("note:"), output.lastIndexOf ("note:")) << "once per render";
+        }
+        else
+            EXPECT_FALSE (output.contains ("note:")) << output;
+    }
+}
+
 TEST_F (RenderTool, MidiFileFollowsItsTempoMapToTheSample)
 {
     // Beat 1 at 120 bpm is 0.5 s; beat 2 comes one 60-bpm beat later, at

@@ -12,7 +12,8 @@
 #   preset (the format tests, pointed at the unpacked files);
 # - the programs run from there; desktop-file-validate and appstreamcli
 #   accept the desktop entry and the metadata; man renders both pages
-#   without a warning; the changelog and the metadata name this version.
+#   without a warning; the changelog and the metadata name this version, and
+#   the README names the packages by the names CPack gives them.
 set -euo pipefail
 build="$1" format_tests="$2" uri="$3" kit_dir="$4" version="$5"
 
@@ -27,6 +28,15 @@ manifest_before=$(cat "$build/install_manifest.txt" 2>/dev/null || true)
 deb=$(ls "$scratch"/packages/*.deb)
 tgz=$(ls "$scratch"/packages/*.tar.gz)
 echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) kB; $(basename "$tgz"): $(du -k "$tgz" | cut -f1) kB"
+
+# The README names the packages this version makes, and no others.
+readme="$kit_dir/../README.md"
+named=$(grep -oE 'tamborix_[^ `]*_[a-z0-9]+\.deb|tamborix-[0-9][^ `]*\.tar\.gz' "$readme" | sort -u)
+[ -n "$named" ] || fail "the README names no package"
+for name in $named; do
+    [ "$name" = "$(basename "$deb")" ] || [ "$name" = "$(basename "$tgz")" ] ||
+        fail "the README names $name; this version makes $(basename "$deb") and $(basename "$tgz")"
+done
 
 [ "$(cat "$build/install_manifest.txt" 2>/dev/null || true)" = "$manifest_before" ] || fail "packaging rewrote install_manifest.txt"
 

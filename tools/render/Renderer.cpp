@@ -110,9 +110,6 @@ namespace Renderer
         if (job.sound)
             processor->getSounds().switchTo (*job.sound);
 
-        // The drums' own buses are on when a drum plays there (the state or
-        // --route says so) or for stems; otherwise the layout is the plain
-        // one a host without them has.
         // The keys: the state's, then the map, then each --key.
         if (job.keyMap)
             processor->getSetup().useKeyMap (*job.keyMap);
@@ -120,17 +117,18 @@ namespace Renderer
             if (job.keys[drum])
                 processor->getSetup().setKey (drum, *job.keys[drum]);
 
-        auto anyOwnOutput = job.stemsFolder != juce::File();
         for (size_t drum = 0; drum < job.routes.size(); ++drum)
-        {
             if (job.routes[drum])
                 processor->getSetup().setOutput (drum, *job.routes[drum]);
-            anyOwnOutput = anyOwnOutput || processor->getSetup().getOutput (drum) == PlayerSetup::Output::own;
-        }
+
+        // Only stems have the drums' own outputs. A plain render has the
+        // main output alone, as a host with the drums' buses off: a drum set
+        // to its own output plays in the mix there (see routedDrumsInMix).
+        const auto withStems = job.stemsFolder != juce::File();
         auto layout = processor->getBusesLayout();
         layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (job.channels);
         for (size_t drum = 0; drum < job.routes.size(); ++drum)
-            layout.getChannelSet (false, TamborixAudioProcessor::busOfDrum (drum)) = anyOwnOutput ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+            layout.getChannelSet (false, TamborixAudioProcessor::busOfDrum (drum)) = withStems ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
         if (! processor->setBusesLayout (layout))
             return juce::String ("unsupported channel count: ") + juce::String (job.channels);
         processor->setDrumsCopiedToOwnBuses (job.stemsFolder != juce::File());
@@ -153,6 +151,17 @@ namespace Renderer
         }
 
         return processor;
+    }
+
+    juce::StringArray routedDrumsInMix (const RenderJob& job, TamborixAudioProcessor& processor)
+    {
+        static constexpr const char* names[] = { "kick", "snare", "hi-hat", "wood block" };
+        juce::StringArray drums;
+        if (job.stemsFolder == juce::File())
+            for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
+                if (processor.getSetup().getOutput (drum) == PlayerSetup::Output::own)
+                    drums.add (names[drum]);
+        return drums;
     }
 
     juce::String checkSettings (const RenderJob& job)

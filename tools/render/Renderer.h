@@ -26,6 +26,11 @@ namespace Renderer
     // these keys.
     std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const std::array<int, 4>& keys);
 
+    // The drums (by name: "kick", "hi-hat") set to their own outputs, by
+    // --route or the state, that play in the mix because the render has no
+    // drum outputs (no --stems). Empty with --stems.
+    juce::StringArray routedDrumsInMix (const RenderJob& job, TamborixAudioProcessor& processor);
+
     // Why the job's --set values cannot be applied (an unknown ID, a value
     // out of range, a fraction for a whole-number parameter), or empty.
     juce::String checkSettings (const RenderJob& job);

@@ -251,6 +251,20 @@ namespace
         if (auto* message = std::get_if<juce::String> (&made))
             return fail (*message);
         auto processor = std::move (std::get<std::unique_ptr<TamborixAudioProcessor>> (made));
+
+        // A routed drum is not lost: it plays in the mix, and the person
+        // hears why once.
+        if (auto inMix = Renderer::routedDrumsInMix (job, *processor); ! inMix.isEmpty())
+        {
+            for (auto& drum : inMix)
+                drum = "the " + drum;
+            const auto last = inMix.strings.removeAndReturn (inMix.size() - 1);
+            const auto named = inMix.isEmpty() ? last : inMix.joinIntoString (", ") + " and " + last;
+            std::cerr << "tamborix-render: note: " << named << (inMix.isEmpty() ? " is" : " are")
+                      << " set to play on " << (inMix.isEmpty() ? "its own output" : "their own outputs") << ", which a render to one file does not have: "
+                      << (inMix.isEmpty() ? "it plays" : "they play") << " in the mix (--stems writes each drum's own output)\n";
+        }
+
         struct QuietEnd // however the run ends, the processor goes quietly
         {
             std::unique_ptr<TamborixAudioProcessor>& processor;
