@@ -11,11 +11,13 @@
 #include "RenderHelpers.h"
 #include "ScopedDataHome.h"
 #include "SoundFont.h"
+#include "State/Kits.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <numeric>
+#include <set>
 
 namespace
 {
@@ -1056,6 +1058,130 @@ namespace
 
 // A pack goes by the kit's own name however it was typed; its SoundFont
 // name fits the format's 20 bytes without cutting a word.
+// Every velocity from 1 to 127 (in steps of 2) of each drum of two kits
+// through DrumGizmo's own sample choice: each hit is matched to the pack's
+// layer files by least squares from its onset (the layers of a kit that
+// ignores velocity differ in level alone), and the layer it plays is the one
+// the SFZ gives that velocity in at least 95 % of hits, never two or more
+// layers away. Prints the layers it played, a line per drum.
+TEST_F (RenderTool, PacksDrumGizmoKitPlaysTheLayerTheSfzGivesEachVelocity)
+{
+    for (const auto* kitName : { "Techno", "Dry Funk" })
+    {
+        SCOPED_TRACE (kitName);
+        const auto pack = folder.getChildFile ("dg-" + Kits::slugOf (kitName)); // DrumGizmo's options take no spaces
+        ASSERT_EQ (runTool ({ "--export-pack", pack.getFullPathName(), "--kit", kitName, "--seed", "4" }).exitCode, 0);
+
+        // The SFZ's velocity ranges: its layer for each velocity, per note.
+        std::map<int, std::map<int, juce::String>> sfzLayer;
+        juce::StringArray lines;
+        pack.findChildFiles (juce::File::findFiles, false, "*.sfz").getFirst().readLines (lines);
+        int note = -1;
+        for (const auto& line : lines)
+        {
+            if (line.contains ("key="))
+                note = line.fromFirstOccurrenceOf ("key=", false, false).getIntValue();
+            if (! line.contains ("lovel="))
+                continue;
+            const auto file = line.fromFirstOccurrenceOf ("sample=", false, false).upToFirstOccurrenceOf (" ", false, false);
+            for (int v = line.fromFirstOccurrenceOf ("lovel=", false, false).getIntValue(); v <= line.fromFirstOccurrenceOf ("hivel=", false, false).getIntValue(); ++v)
+                sfzLayer[note][v] = file;
+        }
+        ASSERT_EQ (sfzLayer.size(), 4u);
+
+        const std::vector<int> velocities = []
+        {
+            std::vector<int> v;
+            for (int velocity = 1; velocity <= 127; velocity += 2)
+                v.push_back (velocity);
+            return v;
+        }();
+        std::vector<std::pair<int, int>> hits;
+        for (const auto& [key, layers] : sfzLayer)
+            for (auto velocity : velocities)
+                hits.emplace_back (key, velocity);
+
+        juce::MidiMessageSequence notes;
+        notes.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (10, hits[i].first, (juce::uint8) hits[i].second), (double) (i + 1) * 1920.0);
+            notes.addEvent (juce::MidiMessage::noteOff (10, hits[i].first), (double) (i + 1) * 1920.0 + 120.0);
+        }
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (notes);
+        const auto midi = pack.getChildFile ("sweep.mid");
+        {
+            juce::FileOutputStream out (midi);
+            file.writeTo (out);
+        }
+        const auto render = ProgramRun::run ("drumgizmo", { "-i", "midifile", "-I", "file=" + midi.getFullPathName() + ",midimap=" + pack.getChildFile ("drumgizmo/midimap.xml").getFullPathName(),
+                                                            "-o", "wavfile", "-O", "file=" + pack.getChildFile ("dg-").getFullPathName() + ",srate=48000",
+                                                            "-e", juce::String ((int) (hits.size() + 2) * 2 * 48000), pack.getChildFile ("drumgizmo/drumkit.xml").getFullPathName() });
+        ASSERT_EQ (render.exitCode, 0) << render.output;
+        const auto played = readWav (pack.getChildFile ("dg-Left-0.wav")).channels[0];
+        const auto found = hitsOf (played, (int) hits.size(), 48000.0);
+
+        // A signal from its onset: the first sample above 5 % of its peak.
+        auto fromOnset = [] (const Measure::Signal& s, size_t from, size_t to)
+        {
+            const Measure::Signal part (s.begin() + (long) from, s.begin() + (long) std::min (to, s.size()));
+            const auto onset = Measure::firstAbove (part, (float) (0.05 * Measure::peak (part)));
+            return Measure::Signal (part.begin() + (long) std::min (onset, part.size()), part.end());
+        };
+        std::map<juce::String, Measure::Signal> layerFiles;
+        for (const auto& [key, layers] : sfzLayer)
+            for (const auto& [velocity, name] : layers)
+                if (layerFiles.count (name) == 0)
+                {
+                    const auto audio = readWav (pack.getChildFile (name)).channels[0];
+                    layerFiles[name] = fromOnset (audio, 0, audio.size());
+                }
+        auto layerIndex = [] (const juce::String& name)
+        {
+            return name.fromLastOccurrenceOf ("_v", false, false).getIntValue();
+        };
+
+        int matching = 0, farOff = 0;
+        std::map<int, juce::String> table;
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            const auto [key, velocity] = hits[i];
+            const auto hit = fromOnset (found[i].second, 0, found[i].second.size());
+            const auto expected = sfzLayer[key][velocity];
+            std::map<juce::String, double> errors;
+            for (const auto& [v, name] : sfzLayer[key])
+            {
+                const auto& layer = layerFiles[name];
+                double error = 0.0;
+                for (size_t n = 0; n < 12000 && n < hit.size() && n < layer.size(); ++n)
+                    error += juce::square ((double) hit[n] - (double) layer[n]);
+                errors[name] = error;
+            }
+            // Layers of the same sound (a drum its kit plays alike at every
+            // velocity) fit alike: then the expected one counts as played.
+            auto best = std::min_element (errors.begin(), errors.end(), [] (const auto& a, const auto& b)
+                                          {
+                                              return a.second < b.second;
+                                          })
+                            ->first;
+            if (errors[expected] <= errors[best] * 1.0001 + 1.0e-9)
+                best = expected;
+            matching += best == expected ? 1 : 0;
+            const std::vector<int> order { 40, 70, 100, 127 };
+            const auto distance = std::abs ((int) (std::find (order.begin(), order.end(), layerIndex (best)) - std::find (order.begin(), order.end(), layerIndex (expected))));
+            farOff += distance >= 2 ? 1 : 0;
+            table[key] << juce::String (layerIndex (best)) << " ";
+        }
+        for (const auto& [key, row] : table)
+            std::cout << "drumgizmo " << kitName << " note " << key << " (velocity 1, 3, ... 127): " << row << "\n";
+        std::cout << "drumgizmo " << kitName << ": " << matching << " of " << hits.size() << " hits play the SFZ's layer\n";
+        EXPECT_GE (matching * 100, (int) hits.size() * 95);
+        EXPECT_EQ (farOff, 0);
+    }
+}
+
 TEST_F (RenderTool, PacksTakeTheKitsOwnNameAndFitItToTheSoundFont)
 {
     struct Case

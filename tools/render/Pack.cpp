@@ -472,9 +472,9 @@ namespace Pack
             return fail (error);
         if (auto error = putText ("drumgizmo/midimap.xml", SamplerKits::drumGizmoMidimap (shots)); error.isNotEmpty())
             return fail (error);
-        const auto powers = SamplerKits::drumGizmoPowers (shots, job.sampleRate);
+        const auto samples = SamplerKits::drumGizmoSamples (shots, job.sampleRate);
         for (const auto& instrument : SamplerKits::instruments)
-            if (auto error = putText ("drumgizmo/" + juce::String (instrument.drum) + ".xml", SamplerKits::drumGizmoInstrument (shots, powers, instrument, "../")); error.isNotEmpty())
+            if (auto error = putText ("drumgizmo/" + juce::String (instrument.drum) + ".xml", SamplerKits::drumGizmoInstrument (shots, samples, instrument, "../")); error.isNotEmpty())
                 return fail (error);
 
         // Then into place: the whole folder at once, or, into an existing

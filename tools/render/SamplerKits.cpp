@@ -157,26 +157,109 @@ namespace SamplerKits
         return out.getMemoryBlock();
     }
 
-    std::vector<double> drumGizmoPowers (const std::vector<Pack::OneShot>& shots, double sampleRate)
+    std::vector<double> drumGizmoPlaces (const std::vector<std::pair<int, int>>& ranges)
     {
-        const auto attack = (int) std::lround (0.02 * sampleRate);
-        std::vector<double> powers;
-        for (size_t i = 0; i < shots.size(); ++i)
-        {
-            const auto& audio = shots[i].audio;
-            const auto length = std::min (attack, audio.getNumSamples());
-            double sum = 0.0;
-            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-                for (int n = 0; n < length; ++n)
-                    sum += (double) audio.getSample (channel, n) * audio.getSample (channel, n);
-            auto power = length > 0 ? sum / (double) (length * audio.getNumChannels()) : 0.0;
+        const auto n = ranges.size();
+        if (n <= 1)
+            return std::vector<double> (n, 1.0);
 
-            // Strictly below the drum's louder layer.
-            if (i > 0 && shots[i - 1].drum == shots[i].drum && power >= 0.99 * powers.back())
-                power = 0.99 * powers.back();
-            powers.push_back (power);
+        // Each boundary is halfway between the last velocity of one range
+        // and the first of the next; the places then follow from the first:
+        // q[i + 1] = 2 b[i] - q[i]. The first is searched for the widest
+        // smallest gap with every place within 0 to 1.
+        std::vector<double> boundaries;
+        for (size_t i = 0; i + 1 < n; ++i)
+            boundaries.push_back (((double) ranges[i].second + 0.5) / 127.0);
+
+        auto placesFrom = [&] (double first)
+        {
+            std::vector<double> q { first };
+            for (const auto b : boundaries)
+                q.push_back (2.0 * b - q.back());
+            return q;
+        };
+        std::vector<double> best;
+        double bestGap = 0.0;
+        constexpr int steps = 20000;
+        for (int step = 0; step <= steps; ++step)
+        {
+            const auto q = placesFrom (boundaries.front() * step / steps);
+            if (q.back() > 1.0)
+                continue;
+            auto gap = 1.0;
+            for (size_t i = 0; i + 1 < q.size(); ++i)
+                gap = std::min (gap, q[i + 1] - q[i]);
+            if (gap > bestGap)
+            {
+                bestGap = gap;
+                best = q;
+            }
         }
-        return powers;
+        if (! best.empty())
+            return best;
+
+        // Ranges no line can hold (none the pack makes): each layer at its
+        // own range's middle.
+        for (const auto& [low, high] : ranges)
+            best.push_back ((low + high) / 254.0);
+        return best;
+    }
+
+    std::vector<DrumGizmoSample> drumGizmoSamples (const std::vector<Pack::OneShot>& shots, double sampleRate)
+    {
+        constexpr int copiesPerLayer = 4;
+        std::vector<DrumGizmoSample> samples;
+        for (const auto& instrument : instruments)
+        {
+            // The drum's layers, softest first.
+            std::vector<size_t> layers;
+            for (size_t i = 0; i < shots.size(); ++i)
+                if (shots[i].drum == instrument.drum)
+                    layers.push_back (i);
+            if (layers.empty())
+                continue;
+            std::sort (layers.begin(), layers.end(), [&] (size_t a, size_t b)
+                       {
+                           return shots[a].velocity < shots[b].velocity;
+                       });
+
+            std::vector<std::pair<int, int>> ranges;
+            for (const auto i : layers)
+                ranges.push_back (shots[i].plays);
+            const auto places = drumGizmoPlaces (ranges);
+
+            // The loudest layer's attack gives the scale.
+            const auto& loudest = shots[layers.back()].audio;
+            const auto length = std::min ((int) std::lround (0.02 * sampleRate), loudest.getNumSamples());
+            double sum = 0.0;
+            for (int channel = 0; channel < loudest.getNumChannels(); ++channel)
+                for (int n = 0; n < length; ++n)
+                    sum += (double) loudest.getSample (channel, n) * loudest.getSample (channel, n);
+            auto scale = length > 0 ? sum / (double) (length * loudest.getNumChannels()) : 0.0;
+            if (! (scale > 1.0e-9))
+                scale = 1.0e-9;
+
+            // A place on the line as a power: 0 is a thousandth of the
+            // scale (a sample of no power may be measured anew), 1 the scale.
+            auto powerAt = [scale] (double place)
+            {
+                return scale * (1.0e-3 + (1.0 - 1.0e-3) * place);
+            };
+            auto nameOf = [&] (size_t shot)
+            {
+                return shots[shot].fileName().upToLastOccurrenceOf (".", false, false);
+            };
+            // Loudest first, as a reader expects; the line's ends last.
+            for (size_t k = layers.size(); k-- > 0;)
+                for (int copy = 0; copy < copiesPerLayer; ++copy)
+                    samples.push_back ({ layers[k], nameOf (layers[k]) + (copy == 0 ? juce::String() : "_" + juce::String (copy + 1)), powerAt (places[k]) });
+            if (layers.size() > 1)
+            {
+                samples.push_back ({ layers.back(), nameOf (layers.back()) + "_top", powerAt (1.0) });
+                samples.push_back ({ layers.front(), nameOf (layers.front()) + "_bottom", powerAt (0.0) });
+            }
+        }
+        return samples;
     }
 
     juce::String drumGizmoKit (const std::vector<Pack::OneShot>& shots, const Info& info, double sampleRate)
@@ -220,20 +303,20 @@ namespace SamplerKits
         return documentOf (kit);
     }
 
-    juce::String drumGizmoInstrument (const std::vector<Pack::OneShot>& shots, const std::vector<double>& powers, const Instrument& instrument, const juce::String& sampleFolder)
+    juce::String drumGizmoInstrument (const std::vector<Pack::OneShot>& shots, const std::vector<DrumGizmoSample>& samplesToWrite, const Instrument& instrument, const juce::String& sampleFolder)
     {
         juce::XmlElement element ("instrument");
         element.setAttribute ("version", "2.0");
         element.setAttribute ("name", instrument.name);
         auto* samples = element.createNewChildElement ("samples");
-        for (size_t i = 0; i < shots.size(); ++i)
+        for (const auto& entry : samplesToWrite)
         {
-            const auto& shot = shots[i];
+            const auto& shot = shots[entry.shot];
             if (shot.drum != instrument.drum)
                 continue;
             auto* sample = samples->createNewChildElement ("sample");
-            sample->setAttribute ("name", shot.fileName().upToLastOccurrenceOf (".", false, false));
-            sample->setAttribute ("power", juce::String (powers[i], 9));
+            sample->setAttribute ("name", entry.name);
+            sample->setAttribute ("power", juce::String (entry.power, 12));
             const auto channels = shot.audio.getNumChannels();
             for (int channel = 0; channel < channels; ++channel)
             {

@@ -58,16 +58,35 @@ namespace SamplerKits
     std::variant<juce::MemoryBlock, juce::String> tarGz (const std::vector<Entry>& entries);
 
     // DrumGizmo's files: the kit (instrument files named <drum>.xml beside
-    // it), an instrument (its samples at sampleFolder + file name, with their
-    // powers from drumGizmoPowers), and the MIDI map.
+    // it), an instrument (its samples from drumGizmoSamples, at sampleFolder
+    // + file name), and the MIDI map.
+    struct DrumGizmoSample
+    {
+        size_t shot;       // the one-shot it plays
+        juce::String name; // unique within its instrument
+        double power;      // what DrumGizmo picks it by
+    };
     juce::String drumGizmoKit (const std::vector<Pack::OneShot>& shots, const Info& info, double sampleRate);
-    juce::String drumGizmoInstrument (const std::vector<Pack::OneShot>& shots, const std::vector<double>& powers, const Instrument& instrument, const juce::String& sampleFolder);
+    juce::String drumGizmoInstrument (const std::vector<Pack::OneShot>& shots, const std::vector<DrumGizmoSample>& samples, const Instrument& instrument, const juce::String& sampleFolder);
     juce::String drumGizmoMidimap (const std::vector<Pack::OneShot>& shots);
 
-    // The power DrumGizmo reads for each one-shot, in the order given: the
-    // mean square of its first 20 ms (its attack), strictly less for each
-    // softer layer of a drum (a layer no quieter than a louder one, as where
-    // a kit ignores velocity, is stated 1 % below it), so that DrumGizmo
-    // always has a range of powers to pick by velocity from.
-    std::vector<double> drumGizmoPowers (const std::vector<Pack::OneShot>& shots, double sampleRate);
+    // The samples DrumGizmo chooses from, so that its choice follows the
+    // pack's velocity ranges. DrumGizmo maps a velocity linearly onto the
+    // range of an instrument's powers and plays the sample whose power lies
+    // nearest; with a layer's measured power that puts the boundaries where
+    // the loudness of the layers falls, not where the ranges do. So each
+    // layer is stated at a place on that line, chosen so that the point
+    // halfway between two neighbouring layers is the boundary between their
+    // velocity ranges, with the layers as far apart as that allows (the
+    // farther, the less DrumGizmo's preference for a sample not just played,
+    // and its randomness, move a boundary). Two more samples pin the line's
+    // ends to velocity 0 and 127: the softest layer again at the bottom and
+    // the loudest again at the top. The powers keep the scale of the
+    // loudest layer's own (the mean square of its first 20 ms).
+    std::vector<DrumGizmoSample> drumGizmoSamples (const std::vector<Pack::OneShot>& shots, double sampleRate);
+
+    // Where each layer of a drum sits on DrumGizmo's line from velocity 0
+    // (0) to 127 (1), softest first, for layers answering these velocity
+    // ranges (softest first, together 0 to 127).
+    std::vector<double> drumGizmoPlaces (const std::vector<std::pair<int, int>>& ranges);
 } // namespace SamplerKits
