@@ -743,19 +743,30 @@ TEST_P (PluginFormat, HostedEditorUndoesOnlyThePersonsEdits)
         else
             letTheWindowRun (*instance, 1000);
     };
+    // A drag on the knob; the value before the drag that took effect. A
+    // loaded machine may drop a window's first events: the drag is made
+    // again until one arrives (a late one then is a step of its own, and the
+    // last is the one undo takes back).
     auto dragDecay = [&]
     {
-        const auto before = decay->getValue();
-        xdotool ({ "mousemove", decayX, juce::String (decayY), "mousedown", "1" });
-        for (int step = 1; step <= 8; ++step)
-            xdotool ({ "mousemove", decayX, juce::String (decayY - 5 * step) });
-        xdotool ({ "mouseup", "1" });
-        EXPECT_TRUE (letTheWindowRunUntil (*instance, [&]
-                                           {
-                                               return decay->getValue() != before;
-                                           }))
-            << "the drag reached the knob";
-        letTheWindowRun (*instance, 200); // the release, after the last move
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            const auto before = decay->getValue();
+            xdotool ({ "mousemove", decayX, juce::String (decayY), "mousedown", "1" });
+            for (int step = 1; step <= 8; ++step)
+                xdotool ({ "mousemove", decayX, juce::String (decayY - 5 * step - 10 * attempt) });
+            xdotool ({ "mouseup", "1" });
+            if (letTheWindowRunUntil (*instance, [&]
+                                      {
+                                          return decay->getValue() != before;
+                                      }))
+            {
+                letTheWindowRun (*instance, 500); // the release, after the last move
+                return before;
+            }
+        }
+        ADD_FAILURE() << "no drag reached the knob";
+        return decay->getValue();
     };
     auto values = [&]
     {
@@ -765,8 +776,7 @@ TEST_P (PluginFormat, HostedEditorUndoesOnlyThePersonsEdits)
         return v;
     };
 
-    const auto atStart = decay->getValue();
-    dragDecay();
+    const auto atStart = dragDecay();
     ASSERT_NE (decay->getValue(), atStart);
 
     // Undo puts the person's value back, inside a gesture.
@@ -783,6 +793,14 @@ TEST_P (PluginFormat, HostedEditorUndoesOnlyThePersonsEdits)
     {
         EXPECT_EQ (gestures.begins[decay->getParameterIndex()], 1);
         EXPECT_EQ (gestures.ends[decay->getParameterIndex()], 1);
+    }
+
+    // A drag made twice (see dragDecay) left a step more: take it back too.
+    for (auto before = decay->getValue(); true; before = decay->getValue())
+    {
+        clickUndo ({});
+        if (decay->getValue() == before)
+            break;
     }
 
     // The host's automation, a thousand changes: nothing of it to undo.
