@@ -54,7 +54,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamborixAudioProcessor::crea
 
     for (auto* group : { &KickParameters::getParameters, &SnareParameters::getParameters,
                          &HiHatParameters::getParameters, &WoodParameters::getParameters,
-                         &GlobalEffectsParameters::getParameters, &MixParameters::getParameters })
+                         &GlobalEffectsParameters::getParameters, &MixParameters::getParameters,
+                         &KickParameters::getLaterParameters })
         for (auto& parameter : group())
             all.push_back (std::move (parameter));
 

@@ -39,7 +39,8 @@ namespace
     const std::vector<Strip> strips {
         { "Kick", "Kick Drum", 40,
           { { "Tune", "KICK_NOTE" }, { "Level", "KICK_LEVEL" }, { "Decay", "KICK_DECAY" }, { "Shape", "KICK_SHAPE" },
-            { "Impact", "KICK_IMPACT" }, { "Noise", "KICK_NOISE" }, { "FM", "KICK_FM" }, { "Drive", "KICK_DRIVE" } },
+            { "Impact", "KICK_IMPACT" }, { "Noise", "KICK_NOISE" }, { "FM", "KICK_FM" }, { "Drive", "KICK_DRIVE" },
+            { "Low Cut", "KICK_LOW_CUT" } },
           "Trigger (C2)", &TamborixAudioProcessor::triggerKick },
         { "Snare", "Snare Drum", 140,
           { { "Tune", "SNARE_NOTE" }, { "Level", "SNARE_LEVEL" }, { "Decay", "SNARE_DECAY" }, { "Shape", "SNARE_SHAPE" },

@@ -65,6 +65,7 @@ inline const Expected expectedParameters[] = {
     { "SNARE_VELOCITY", "Snare Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
     { "HIHAT_VELOCITY", "HiHat Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
     { "WOOD_VELOCITY", "Wood Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "KICK_LOW_CUT", "Kick Low Cut", false, 9.0f, 60.0f, 1.0f, 1.0f, 9.0f },
 };
 
 // How many of them there were before the pans: old states and sessions

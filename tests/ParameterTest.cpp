@@ -81,6 +81,7 @@ namespace
             { "SNARE_VELOCITY", [=] { return mix->getVelocityAmount (1)->load(); }, 1.0f },
             { "HIHAT_VELOCITY", [=] { return mix->getVelocityAmount (2)->load(); }, 0.25f },
             { "WOOD_VELOCITY", [=] { return mix->getVelocityAmount (3)->load(); }, 0.75f },
+            { "KICK_LOW_CUT", [=] { return kick->getLowCut().value_or (KickParameters::lowCutOff); }, 30.0f },
         };
         // clang-format on
     }
@@ -178,7 +179,8 @@ TEST (Parameters, TextCarriesTheUnitAndReadsBackWithinAStep)
             EXPECT_NEAR (back, value, e.step * 1.001f) << text;
 
             const juce::String id (e.id);
-            const auto unit = id.endsWith ("_NOTE")                                                         ? juce::String ("Hz)")
+            const auto unit = id.endsWith ("_LOW_CUT")                                                      ? juce::String (value < 9.5f ? "Off" : " Hz")
+                              : id.endsWith ("_NOTE")                                                       ? juce::String ("Hz)")
                               : id.endsWith ("_THRESHOLD")                                                  ? juce::String (" dB")
                               : id.endsWith ("_CUTOFF")                                                     ? juce::String ("Hz")
                               : id.endsWith ("_FEEDBACK")                                                   ? juce::String (" stage")
@@ -231,4 +233,8 @@ TEST (Parameters, TextCarriesTheUnitAndReadsBackWithinAStep)
     EXPECT_FLOAT_EQ (typed ("KICK_LEVEL", "  30 % "), 0.3f);
     EXPECT_FLOAT_EQ (typed ("KICK_DRIVE", "x3"), 3.0f);
     EXPECT_FLOAT_EQ (typed ("KICK_DECAY", "loud"), 0.25f) << "text that does not read gives the default";
+    EXPECT_EQ (text ("KICK_LOW_CUT", 9.0f), "Off");
+    EXPECT_EQ (text ("KICK_LOW_CUT", 18.0f), "18 Hz");
+    EXPECT_FLOAT_EQ (typed ("KICK_LOW_CUT", "off"), 9.0f);
+    EXPECT_FLOAT_EQ (typed ("KICK_LOW_CUT", "25 Hz"), 25.0f);
 }

@@ -350,6 +350,61 @@ TEST_F (RenderTool, APlainRenderPlaysRoutedDrumsInTheMixAndSaysSo)
     }
 }
 
+// A 24-bit file clips what lies beyond full scale: the renderer says so,
+// once per file, with the count of clipped samples (those a float render of
+// the same seed holds beyond 1.0) and their peak. A float file, and a file
+// that does not clip, get no note.
+TEST_F (RenderTool, A24BitFileThatClipsSaysHowMuchAndAFloatOneNever)
+{
+    // The demo with every drum at full level.
+    const juce::StringArray hot { "--seed", "3", "--tail", "0.5", "-q", "--set", "KICK_LEVEL=1", "--set", "SNARE_LEVEL=1", "--set", "WOOD_LEVEL=1", "--set", "HIHAT_LEVEL=1" };
+    auto run = [&] (juce::StringArray arguments)
+    {
+        arguments.addArray (hot);
+        const auto result = runTool (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return result.output;
+    };
+    auto beyondFullScale = [] (const Wav& wav)
+    {
+        juce::int64 count = 0;
+        float peak = 0.0f;
+        for (const auto& channel : wav.channels)
+            for (const auto sample : channel)
+            {
+                count += std::abs (sample) > 1.0f ? 1 : 0;
+                peak = std::max (peak, std::abs (sample));
+            }
+        return std::make_pair (count, peak);
+    };
+
+    const auto floatOutput = run ({ "-o", path ("float.wav"), "--float" });
+    EXPECT_FALSE (floatOutput.contains ("note:")) << floatOutput;
+    const auto [count, peak] = beyondFullScale (readWav (folder.getChildFile ("float.wav")));
+    ASSERT_GT (count, 0) << "the fixture clips";
+
+    const auto clipped = run ({ "-o", path ("clipped.wav") });
+    const auto expected = "clipped.wav: " + juce::String (count) + " samples beyond full scale were clipped (peak +" + juce::String (juce::Decibels::gainToDecibels (peak), 2) + " dBFS); --float";
+    EXPECT_TRUE (clipped.contains (expected)) << clipped << "\nexpected: " << expected;
+    EXPECT_EQ (clipped.indexOf ("note:"), clipped.lastIndexOf ("note:"));
+
+    // Stems: a note for each file that clips, the mix among them.
+    const auto stems = run ({ "--stems", path ("stems") });
+    EXPECT_TRUE (stems.contains ("mix.wav: " + juce::String (count) + " samples beyond full scale")) << stems;
+
+    // Nothing beyond full scale (as its float render shows): nothing more
+    // said than before.
+    const juce::StringArray soft { "--seed", "3", "--tail", "0.5", "-q", "--set", "KICK_LEVEL=0.2", "--set", "SNARE_LEVEL=0.2" };
+    auto softFloat = soft, soft24 = soft;
+    softFloat.addArray ({ "-o", path ("soft-float.wav"), "--float" });
+    soft24.addArray ({ "-o", path ("soft.wav") });
+    ASSERT_EQ (runTool (softFloat).exitCode, 0);
+    EXPECT_EQ (beyondFullScale (readWav (folder.getChildFile ("soft-float.wav"))).first, 0);
+    const auto quiet = runTool (soft24);
+    EXPECT_EQ (quiet.exitCode, 0);
+    EXPECT_FALSE (quiet.output.contains ("note:")) << quiet.output;
+}
+
 TEST_F (RenderTool, MidiFileFollowsItsTempoMapToTheSample)
 {
     // Beat 1 at 120 bpm is 0.5 s; beat 2 comes one 60-bpm beat later, at
@@ -453,7 +508,7 @@ TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
     const auto run = runTool ({ "--list" });
     ASSERT_EQ (run.exitCode, 0);
     const auto lines = linesOf (run);
-    ASSERT_EQ (lines.size(), 50);
+    ASSERT_EQ (lines.size(), 51);
     EXPECT_TRUE (lines[0].startsWith ("KICK_DECAY"));
     EXPECT_TRUE (lines[0].contains ("0.01 to 1, default 0.25"));
     EXPECT_TRUE (lines[41].startsWith ("GLOBAL_SATURATION_LEVEL"));

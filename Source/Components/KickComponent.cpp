@@ -11,6 +11,7 @@ KickComponent::KickComponent (TamborixAudioProcessor& audioProcessor, juce::Audi
                      { "Noise", "KICK_NOISE" },
                      { "FM", "KICK_FM" },
                      { "Drive", "KICK_DRIVE" },
+                     { "Low Cut", "KICK_LOW_CUT" },
                  },
                  Drum { "Trigger (C2)", &TamborixAudioProcessor::triggerKick, 0 })
 {

@@ -15,6 +15,11 @@ namespace
         { "KICK_IMPACT", "Kick Impact", false, 0.0001f, 1.0f,  0.0001f,  0.25f, 0.05f },
         { "KICK_FM",     "Kick FM",     false, 0.0f,    1.0f,  0.001f,   0.25f, 0.5f },
     };
+    // The low cut, after every parameter that came before it: "Off" at its
+    // lowest value, then 10 to 60 Hz.
+    const ParameterHelpers::Row kickLaterRows[] = {
+        { "KICK_LOW_CUT", "Kick Low Cut", false, KickParameters::lowCutOff, 60.0f, 1.0f, 1.0f, KickParameters::lowCutOff },
+    };
     // clang-format on
 
     // Positions in the rows above.
@@ -33,10 +38,19 @@ namespace
 
 KickParameters::KickParameters (juce::AudioProcessorValueTreeState& parameterTree)
     : values (parameterTree, kickRows)
+    , lowCut (parameterTree.getRawParameterValue (kickLaterRows[0].id))
 {
+    jassert (lowCut != nullptr);
 }
 
 ParameterHelpers::ParameterList KickParameters::getParameters() { return ParameterHelpers::makeParameters (kickRows); }
+ParameterHelpers::ParameterList KickParameters::getLaterParameters() { return ParameterHelpers::makeParameters (kickLaterRows); }
+
+std::optional<float> KickParameters::getLowCut() const
+{
+    const auto hz = lowCut != nullptr ? lowCut->load (std::memory_order_relaxed) : lowCutOff;
+    return hz < lowCutOff + 0.5f ? std::nullopt : std::optional<float> (hz);
+}
 
 float KickParameters::getDecay() const { return values[KickParameter::decay]; }
 float KickParameters::getShape() const { return values[KickParameter::shape]; }
@@ -77,6 +91,7 @@ void Kick::prepareStages (const juce::dsp::ProcessSpec& outputSpec)
     DrumVoiceHelpers::prepareFilter (filter, spec, juce::dsp::LadderFilterMode::LPF24, 500.0f);
     DrumVoiceHelpers::prepareCompressor (compressor, spec);
     DrumVoiceHelpers::prepareLimiter (limiter, spec);
+    lowCut.prepare (spec.sampleRate);
 }
 
 void Kick::resetStages()
@@ -85,6 +100,7 @@ void Kick::resetStages()
     gain.reset();
     compressor.reset();
     limiter.reset();
+    lowCut.reset();
 }
 
 void Kick::startDrum (float velocity)
@@ -112,6 +128,15 @@ void Kick::setUpParameters()
     fmModulator->setAmplitude (parameters.getFMAmount() * duller);
     impactOperator->setAmplitude (parameters.getImpact() * duller);
     oscillator.setImpactDecay (decay * 0.33f);
+
+    // Off runs no filter at all: the kick is then what it always was. Turned
+    // on again, it starts from rest.
+    const auto cut = parameters.getLowCut();
+    if (cut && ! lowCutOn)
+        lowCut.reset();
+    lowCutOn = cut.has_value();
+    if (cut)
+        lowCut.setFrequency (*cut);
 }
 
 size_t Kick::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -123,5 +148,7 @@ size_t Kick::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
     gain.process (context);
     compressor.process (context);
     limiter.process (context);
+    if (lowCutOn)
+        lowCut.process (mono.getChannelPointer (0), (int) mono.getNumSamples());
     return mono.getNumChannels();
 }

@@ -2,11 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 #include "Drums/DrumVoice.h"
 #include "Drums/DrumVoiceHelpers.h"
 #include "Util/DrumOscillator.h"
 #include "Util/Dynamics.h"
 #include "Util/Ladder.h"
+#include "Util/LowCut.h"
 #include "Util/ParameterHelpers.h"
 
 // The kick's parameters, read by the kick voice once per rendered block.
@@ -26,15 +29,24 @@ public:
     float getImpact() const;     // level of the attack noise burst
     float getFMAmount() const;   // ratio-2 phase modulation depth, radians
 
+    // The low cut, listed after every other parameter (it came later):
+    // its frequency in Hz, or none while it is off.
+    static ParameterHelpers::ParameterList getLaterParameters();
+    std::optional<float> getLowCut() const;
+
+    // Below this a low cut reads as off: its parameter's lowest value.
+    static constexpr float lowCutOff = 9.0f;
+
 private:
     ParameterHelpers::Values<8> values;
+    const std::atomic<float>* lowCut = nullptr;
 };
 
 // The kick drum's voice: answers MIDI note 36 only. A sine tone that falls in
 // pitch with its level, phase-modulated by a sine at twice its frequency and
 // by noise, with a noise burst on the attack; then a driven 24 dB/octave
-// low-pass at 500 Hz, the level, a compressor and a limiter, added into the
-// output.
+// low-pass at 500 Hz, the level, a compressor and a limiter, then (when it
+// is on) a 24 dB/octave low cut, added into the output.
 class Kick : public DrumVoice
 {
 public:
@@ -62,6 +74,8 @@ private:
     Ladder filter;
     Dynamics::Limiter limiter;
     Dynamics::Compressor compressor;
+    LowCut lowCut;
+    bool lowCutOn = false;
     KickParameters& parameters;
     int octave;
 };

@@ -98,6 +98,8 @@ namespace ParameterText
             return Unit::plain;
         if (id.endsWith ("_PAN"))
             return Unit::pan;
+        if (id.endsWith ("_LOW_CUT"))
+            return Unit::lowCut;
         return Unit::percent;
     }
 
@@ -130,6 +132,8 @@ namespace ParameterText
                 const auto percent = juce::roundToInt (value * 100.0f);
                 return percent == 0 ? juce::String ("C") : juce::String (percent < 0 ? "L " : "R ") + juce::String (std::abs (percent));
             }
+            case Unit::lowCut:
+                return value < 9.5f ? juce::String ("Off") : number (value, decimalsFor (step)) + " Hz";
             case Unit::plain:
             default:
                 return number (value, decimalsFor (step));
@@ -142,6 +146,8 @@ namespace ParameterText
             return noteFromText (text);
         if (unit == Unit::pan)
             return panFromText (text);
+        if (unit == Unit::lowCut && text.trim().equalsIgnoreCase ("off"))
+            return 0.0f; // below the range: its lowest value, off
 
         auto trimmed = text.trim();
         if (unit == Unit::multiple && (trimmed.startsWithIgnoreCase ("x") || trimmed.startsWith (juce::CharPointer_UTF8 ("\xc3\x97"))))
@@ -161,6 +167,7 @@ namespace ParameterText
                     return (float) value;
                 return {};
             case Unit::frequency:
+            case Unit::lowCut:
                 if (rest == "khz")
                     return (float) (value * 1000.0);
                 if (rest.isEmpty() || rest == "hz")

@@ -19,7 +19,8 @@ namespace ParameterText
         multiple,  // a gain or frequency ratio: "x2", "x5.0"
         stages,    // a whole count: "1 stage", "3 stages"
         plain,     // a bare number: an exponent, "2.0"
-        pan        // -1 (left) to 1 (right): "L 40", "C", "R 100"
+        pan,       // -1 (left) to 1 (right): "L 40", "C", "R 100"
+        lowCut     // hertz, or off below 10: "Off", "18 Hz"
     };
 
     Unit unitOf (const juce::String& parameterId);

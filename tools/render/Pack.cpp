@@ -1,5 +1,7 @@
 #include "Pack.h"
 
+#include "ClipCount.h"
+
 #include "OutputFiles.h"
 #include "QuietConsole.h"
 #include "Renderer.h"
@@ -384,7 +386,7 @@ namespace Pack
         return {};
     }
 
-    juce::String write (const std::vector<OneShot>& shots, const RenderJob& job)
+    juce::String write (const std::vector<OneShot>& shots, const RenderJob& job, juce::StringArray& clipped)
     {
         const auto& folder = job.packFolder;
         if (auto error = checkFolder (job); error.isNotEmpty())
@@ -421,6 +423,10 @@ namespace Pack
         std::vector<juce::MemoryBlock> wavs;
         for (const auto& shot : shots)
         {
+            ClipCount clips;
+            clips.add (shot.audio);
+            if (const auto note = clips.note (shot.fileName()); note.isNotEmpty())
+                clipped.add (note + "; a lower level for this drum keeps it within full scale");
             wavs.push_back (wavBytes (shot.audio, job.sampleRate));
             if (wavs.back().isEmpty())
                 return fail ("cannot write a WAV file with these settings");

@@ -66,7 +66,9 @@ namespace Pack
     // half-written file is left, and no pack is mixed with another. The
     // folder must be missing or empty, unless job.forcePack. Returns an
     // error message, or empty.
-    juce::String write (const std::vector<OneShot>& shots, const RenderJob& job);
+    // clipped gets a note for each one-shot with samples beyond full scale
+    // (its 24-bit file clips them).
+    juce::String write (const std::vector<OneShot>& shots, const RenderJob& job, juce::StringArray& clipped);
 
     // The SFZ instrument's text for the one-shots.
     juce::String sfz (const std::vector<OneShot>& shots, const RenderJob& job);

@@ -287,6 +287,7 @@ namespace Renderer
     WavStream::WavStream (const juce::File& file, const RenderJob& job, const juce::File& shownAs)
         : target (shownAs)
         , written (file)
+        , isFloat (job.floatOutput)
     {
         auto fileStream = std::make_unique<juce::FileOutputStream> (file);
         if (fileStream->failedToOpen())
@@ -306,6 +307,8 @@ namespace Renderer
 
     bool WavStream::write (const juce::AudioBuffer<float>& block)
     {
+        if (! isFloat)
+            clips.add (block);
         if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()))
         {
             if (problem.isEmpty())
@@ -313,6 +316,12 @@ namespace Renderer
             return false;
         }
         return true;
+    }
+
+    juce::String WavStream::clippingNote() const
+    {
+        const auto note = clips.note (target);
+        return note.isEmpty() ? note : note + "; --float writes them as they are";
     }
 
     juce::String WavStream::finish()

@@ -5,8 +5,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "ClipCount.h"
 #include <array>
 #include <functional>
+
 #include <variant>
 
 // The render itself, through the processor exactly as a host drives it:
@@ -77,8 +79,14 @@ namespace Renderer
         juce::String finish(); // flushes and closes; an error message, or empty
         juce::String error() const { return problem; }
 
+        // What a 24-bit file clipped, with a word on --float; empty when
+        // nothing was (and always for a float file).
+        juce::String clippingNote() const;
+
     private:
         juce::File target, written;
+        bool isFloat = false;
+        ClipCount clips;
         juce::FileOutputStream* stream = nullptr; // owned by the writer
         std::unique_ptr<juce::AudioFormatWriter> writer;
         juce::String problem;

@@ -121,7 +121,8 @@ namespace
                 return fail (error);
         }
 
-        if (auto error = Pack::write (shots, job); error.isNotEmpty())
+        juce::StringArray clipped;
+        if (auto error = Pack::write (shots, job, clipped); error.isNotEmpty())
             return fail (error);
         if (auto error = files.commit(); error.isNotEmpty())
             return fail (error);
@@ -130,6 +131,8 @@ namespace
         if (job.plotFile != juce::File())
             std::cout << job.plotFile.getFullPathName() << "\n";
         for (const auto& note : Pack::notes (job))
+            std::cerr << "tamborix-render: note: " << note << "\n";
+        for (const auto& note : clipped)
             std::cerr << "tamborix-render: note: " << note << "\n";
         return 0;
     }
@@ -349,6 +352,9 @@ namespace
 
         for (const auto& output : outputs)
             std::cout << output.file.getFullPathName() << "\n";
+        for (const auto& stream : wavs)
+            if (const auto note = stream->clippingNote(); note.isNotEmpty())
+                std::cerr << "tamborix-render: note: " << note << "\n";
         return 0;
     }
 } // namespace
