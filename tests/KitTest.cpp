@@ -4,6 +4,8 @@
 // load broken values, escape their folder or overwrite a kit unasked.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "Measure.h"
 #include "Midi.h"
 #include "RenderHelpers.h"
@@ -123,7 +125,9 @@ TEST (Kits, FactoryKitsAreCompleteNamedAndInMenuOrder)
 
 // The plug-in's noise is random in use, so a kit's level must hold for any
 // seed, not for the one a test happens to use: each kit plays the demo groove
-// with 64 seeds and stays at or below -0.5 dBFS with every one of them.
+// with 64 seeds and stays at or below -0.5 dBFS with every one of them, with
+// at most 3 % of its energy below 20 Hz (where no speaker plays it, and a
+// limiter pumps on it) and an offset from zero 60 dB below its level.
 class FactoryKitSeedSweep : public ::testing::TestWithParam<int>
 {
 };
@@ -141,28 +145,40 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
         events.push_back ({ (int) e.sample, e.message });
 
     constexpr juce::int64 seeds = 64;
-    double worst = -200.0;
+    double worst = -200.0, worstSub = 0.0, worstOffset = -200.0;
     juce::int64 worstSeed = 0;
     for (juce::int64 seed = 1; seed <= seeds; ++seed)
     {
         QuietTrace quiet;
         auto processor = processorWithKit (kit, 2, seed);
         const auto out = render (*processor, kitRate, 512, (int) groove.back().sample + (int) (2.0 * kitRate), events);
+        Measure::Signal sum (out.channels[0].size());
         for (const auto& channel : out.channels)
         {
             ASSERT_TRUE (Measure::allFinite (channel)) << "seed " << seed;
             if (const auto level = dB (Measure::peak (channel)); level > worst)
                 std::tie (worst, worstSeed) = std::tie (level, seed);
+            for (size_t i = 0; i < sum.size(); ++i)
+                sum[i] += channel[i] / (float) out.channels.size();
         }
+
+        // Energy where no speaker plays (below 20 Hz), and the offset
+        // from zero against the level.
+        worstSub = std::max (worstSub, Measure::bandShare (Measure::powerSpectrum (sum, 0, 19), kitRate, 0.0, 20.0));
+        const auto mean = std::accumulate (sum.begin(), sum.end(), 0.0) / (double) sum.size();
+        worstOffset = std::max (worstOffset, dB (std::abs (mean) / Measure::rms (sum, 0, sum.size())));
     }
 
-    std::cout << kit.name << ": worst peak over seeds 1 to " << seeds << " is " << juce::String (worst, 2) << " dBFS (seed " << worstSeed << ")\n";
+    std::cout << kit.name << ": worst peak over seeds 1 to " << seeds << " is " << juce::String (worst, 2) << " dBFS (seed " << worstSeed << "); "
+              << "below 20 Hz at most " << juce::String (100.0 * worstSub, 1) << " % of the energy; offset at most " << juce::String (worstOffset, 1) << " dB below the RMS level\n";
 
     // Default is every parameter at its default, which saved sessions rely
     // on, so it cannot be re-levelled: it is held to what it measures (its
     // worst seed, 7, peaks at +0.003 dBFS) so that it gets no louder.
     const auto limit = kit.name == "Default" ? 0.05 : -0.5;
     EXPECT_LE (worst, limit) << "seed " << worstSeed << ": the 24-bit writer would clip";
+    EXPECT_LE (worstSub, 0.03) << "energy below 20 Hz";
+    EXPECT_LE (worstOffset, -60.0) << "offset from zero";
 }
 
 INSTANTIATE_TEST_SUITE_P (Kits, FactoryKitSeedSweep, ::testing::Range (0, TamborixKitData::namedResourceListSize));
