@@ -55,7 +55,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamborixAudioProcessor::crea
     for (auto* group : { &KickParameters::getParameters, &SnareParameters::getParameters,
                          &HiHatParameters::getParameters, &WoodParameters::getParameters,
                          &GlobalEffectsParameters::getParameters, &MixParameters::getParameters,
-                         &KickParameters::getLaterParameters })
+                         &KickParameters::getLaterParameters, &WoodParameters::getLaterParameters })
         for (auto& parameter : group())
             all.push_back (std::move (parameter));
 

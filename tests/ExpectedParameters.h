@@ -66,6 +66,7 @@ inline const Expected expectedParameters[] = {
     { "HIHAT_VELOCITY", "HiHat Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
     { "WOOD_VELOCITY", "Wood Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
     { "KICK_LOW_CUT", "Kick Low Cut", false, 9.0f, 60.0f, 1.0f, 1.0f, 9.0f },
+    { "WOOD_LOW_CUT", "Wood Low Cut", false, 9.0f, 60.0f, 1.0f, 1.0f, 9.0f },
 };
 
 // How many of them there were before the pans: old states and sessions

@@ -81,7 +81,8 @@ namespace
             { "SNARE_VELOCITY", [=] { return mix->getVelocityAmount (1)->load(); }, 1.0f },
             { "HIHAT_VELOCITY", [=] { return mix->getVelocityAmount (2)->load(); }, 0.25f },
             { "WOOD_VELOCITY", [=] { return mix->getVelocityAmount (3)->load(); }, 0.75f },
-            { "KICK_LOW_CUT", [=] { return kick->getLowCut().value_or (KickParameters::lowCutOff); }, 30.0f },
+            { "KICK_LOW_CUT", [=] { return kick->getLowCut().value_or (LowCut::offValue); }, 30.0f },
+            { "WOOD_LOW_CUT", [=] { return wood->getLowCut().value_or (LowCut::offValue); }, 20.0f },
         };
         // clang-format on
     }

@@ -12,6 +12,7 @@ WoodComponent::WoodComponent (TamborixAudioProcessor& audioProcessor, juce::Audi
                      { "FM M2 Ratio", "WOOD_FM_RATIO_M2" },
                      { "Reverb", "WOOD_REVERB" },
                      { "Reverb Size", "WOOD_REVERB_SIZE" },
+                     { "Low Cut", "WOOD_LOW_CUT" },
                  },
                  Drum { "Trigger (G2)", &TamborixAudioProcessor::triggerWood, 3 })
 {

@@ -18,7 +18,7 @@ namespace
     // The low cut, after every parameter that came before it: "Off" at its
     // lowest value, then 10 to 60 Hz.
     const ParameterHelpers::Row kickLaterRows[] = {
-        { "KICK_LOW_CUT", "Kick Low Cut", false, KickParameters::lowCutOff, 60.0f, 1.0f, 1.0f, KickParameters::lowCutOff },
+        { "KICK_LOW_CUT", "Kick Low Cut", false, LowCut::offValue, LowCut::highestHz, 1.0f, 1.0f, LowCut::offValue },
     };
     // clang-format on
 
@@ -48,8 +48,7 @@ ParameterHelpers::ParameterList KickParameters::getLaterParameters() { return Pa
 
 std::optional<float> KickParameters::getLowCut() const
 {
-    const auto hz = lowCut != nullptr ? lowCut->load (std::memory_order_relaxed) : lowCutOff;
-    return hz < lowCutOff + 0.5f ? std::nullopt : std::optional<float> (hz);
+    return LowCut::frequencyOf (lowCut != nullptr ? lowCut->load (std::memory_order_relaxed) : LowCut::offValue);
 }
 
 float KickParameters::getDecay() const { return values[KickParameter::decay]; }

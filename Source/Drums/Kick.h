@@ -34,8 +34,7 @@ public:
     static ParameterHelpers::ParameterList getLaterParameters();
     std::optional<float> getLowCut() const;
 
-    // Below this a low cut reads as off: its parameter's lowest value.
-    static constexpr float lowCutOff = 9.0f;
+    static constexpr float lowCutOff = LowCut::offValue;
 
 private:
     ParameterHelpers::Values<8> values;

@@ -16,6 +16,11 @@ namespace
         { "WOOD_REVERB_SIZE", "Wood Reverb Size",   false, 0.0f,  1.0f,    0.01f, 1.0f, 0.3f },
         { "WOOD_NOTE",        "Wood Note",          true,  60.0f, 72.0f,   1.0f,  1.0f, 60.0f },
     };
+    // The low cut, after every parameter that came before it: "Off" at its
+    // lowest value, then 10 to 60 Hz.
+    const ParameterHelpers::Row woodLaterRows[] = {
+        { "WOOD_LOW_CUT", "Wood Low Cut", false, LowCut::offValue, LowCut::highestHz, 1.0f, 1.0f, LowCut::offValue },
+    };
     // clang-format on
 
     // Positions in the rows above.
@@ -35,10 +40,18 @@ namespace
 
 WoodParameters::WoodParameters (juce::AudioProcessorValueTreeState& parameterTree)
     : values (parameterTree, woodRows)
+    , lowCut (parameterTree.getRawParameterValue (woodLaterRows[0].id))
 {
+    jassert (lowCut != nullptr);
 }
 
 ParameterHelpers::ParameterList WoodParameters::getParameters() { return ParameterHelpers::makeParameters (woodRows); }
+ParameterHelpers::ParameterList WoodParameters::getLaterParameters() { return ParameterHelpers::makeParameters (woodLaterRows); }
+
+std::optional<float> WoodParameters::getLowCut() const
+{
+    return LowCut::frequencyOf (lowCut != nullptr ? lowCut->load (std::memory_order_relaxed) : LowCut::offValue);
+}
 
 float WoodParameters::getDecay() const { return values[WoodParameter::decay]; }
 float WoodParameters::getShape() const { return values[WoodParameter::shape]; }
@@ -87,6 +100,7 @@ void Wood::prepareStages (const juce::dsp::ProcessSpec& spec)
     filter.setResonance (0.0f);
     filter.prepare (DrumVoiceHelpers::monoSpec (spec)); // before the room: mono
     filter.setEnabled (true);
+    lowCut.prepare (spec.sampleRate);
 
     sampleRate = spec.sampleRate;
     reverbParameters = DrumVoiceHelpers::initialReverbParameters();
@@ -97,6 +111,7 @@ void Wood::prepareStages (const juce::dsp::ProcessSpec& spec)
 void Wood::resetStages()
 {
     filter.reset();
+    lowCut.reset();
     gain.reset();
     reverb.setSampleRate (sampleRate); // empties the room and sets its gains without a glide; the same rate allocates nothing
 }
@@ -165,6 +180,14 @@ void Wood::setUpParameters()
     reverbParameters.wetLevel = parameters.getReverb() * DrumVoiceHelpers::softened (amount, velocity, 0.6f);
     reverbParameters.dryLevel = 1.0f - parameters.getReverb();
     reverb.setParameters (reverbParameters);
+
+    // Off runs no filter at all: the wood block is then what it always was.
+    const auto cut = parameters.getLowCut();
+    if (cut && ! lowCutOn)
+        lowCut.reset();
+    lowCutOn = cut.has_value();
+    if (cut)
+        lowCut.setFrequency (*cut);
 }
 
 size_t Wood::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -206,6 +229,8 @@ size_t Wood::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
 
     auto mono = DrumVoiceHelpers::firstChannel (block);
     filter.process (juce::dsp::ProcessContextReplacing<float> (mono));
+    if (lowCutOn)
+        lowCut.process (mono.getChannelPointer (0), (int) mono.getNumSamples());
     DrumVoiceHelpers::fanOut (block);
 
     // A one-channel output gets the room in mono; channels past the second

@@ -6,6 +6,7 @@
 #include "Drums/DrumVoiceHelpers.h"
 #include "Util/FM/FMOperator.h"
 #include "Util/Ladder.h"
+#include "Util/LowCut.h"
 #include "Util/ParameterHelpers.h"
 #include "Util/Room.h"
 
@@ -30,15 +31,23 @@ public:
     // Seconds the room rings on after the hit ends (any thread).
     double getRingSeconds() const;
 
+    // The low cut, listed after every other parameter (it came later):
+    // its frequency in Hz, or none while it is off.
+    static ParameterHelpers::ParameterList getLaterParameters();
+    std::optional<float> getLowCut() const;
+
 private:
     ParameterHelpers::Values<9> values;
+    const std::atomic<float>* lowCut = nullptr;
 };
 
 // The wood block's voice: answers MIDI note 43 only. Two sine carriers at half
 // and twice the note's pitch, each phase-modulated by its own sine, under an
-// attack-decay envelope raised to a power; then a 24 dB/octave low-pass, a
-// reverb (stereo, or mono on a one-channel output) and the level, added into
-// the output. Velocity has no effect. A stop (its note-off, or another drum's
+// attack-decay envelope raised to a power; then a 24 dB/octave low-pass,
+// when it is on a 24 dB/octave low cut (each hit's first half-cycle, the
+// largest, leaves an offset from zero that the cut takes out), a reverb
+// (stereo, or mono on a one-channel output) and the level, added into the
+// output. Velocity has no effect. A stop (its note-off, or another drum's
 // note) releases the envelope over 0.1 s from the level it has reached; the
 // voice sleeps once its envelope has ended and its reverb has died away.
 class Wood : public DrumVoice
@@ -70,6 +79,8 @@ private:
     juce::int64 envelopeZeroFrom = 0; // where the trailing run of 0s began (idle, or held at sustain 0); -1 while it sounds
     juce::dsp::Gain<float> gain;
     Ladder filter;
+    LowCut lowCut;
+    bool lowCutOn = false;
     Room reverb;
     juce::Reverb::Parameters reverbParameters;
     WoodParameters& parameters;

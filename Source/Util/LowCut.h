@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <optional>
+
 // A 24 dB per octave high-pass: a fourth-order Butterworth as two biquads
 // (Q 0.5412 and 1.3066), so its -3 dB point is the frequency set and the
 // passband is flat above it. State in double precision: at 10 Hz and 96 kHz
@@ -11,6 +13,16 @@
 class LowCut
 {
 public:
+    // A low cut parameter's lowest value, which reads as off; then 10 Hz on.
+    static constexpr float offValue = 9.0f;
+    static constexpr float highestHz = 60.0f;
+
+    // Its frequency, or none while it is off (at its lowest value).
+    static std::optional<float> frequencyOf (float parameterValue)
+    {
+        return parameterValue < offValue + 0.5f ? std::nullopt : std::optional<float> (parameterValue);
+    }
+
     void prepare (double newSampleRate)
     {
         sampleRate = newSampleRate;
