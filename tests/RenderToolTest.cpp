@@ -205,7 +205,9 @@ TEST_F (RenderTool, SameSeedSameBytesAndNoSeedRandomNoise)
 
 // The sound is a contract with every saved session: these renders, seeded,
 // are pinned to the bytes the renderer wrote before the drums had pans and
-// outputs of their own, the state among them saved by that version.
+// outputs of their own, the state among them saved by that version. (The two
+// kits' renders were pinned anew when the kits took their low cuts and were
+// re-levelled; the defaults' and the old state's are as they were.)
 TEST_F (RenderTool, SeededRendersKeepTheirPinnedBytes)
 {
     const auto oldState = juce::File (TAMBORIX_TEST_DATA_DIR).getChildFile ("before-pans.state").getFullPathName();
@@ -216,8 +218,8 @@ TEST_F (RenderTool, SeededRendersKeepTheirPinnedBytes)
     } cases[] = {
         { { "--seed", "1" }, "86ba7ca36b92b20b11b89693d4cdf3533b63ad766ccc9b474a66bb73b0fb6e46" },
         { { "--seed", "2", "--channels", "1", "--block", "17" }, "8214e4ca4189d323d656cfaa1716c8744b803b87675e4d802ef3b24cc6f2f11a" },
-        { { "--seed", "3", "--kit", "Dub Echoes", "--block", "4096" }, "2752cc89e39f6dc50406bc489cff8ebf0648a6956776feff9ffa69d8d887eb9b" },
-        { { "--seed", "4", "--kit", "Industrial", "--block", "1" }, "497cd306d63cd5b306e66d37f9385778301d3d3689399cdfc1eaaa2bfb8b549c" },
+        { { "--seed", "3", "--kit", "Dub Echoes", "--block", "4096" }, "65ac5fb0d2fc8e021099f9e94d8d39440e358ebeb311185816bfa84b8f7efa38" },
+        { { "--seed", "4", "--kit", "Industrial", "--block", "1" }, "64a0b72ea3889abe053bcbbd8c3430ad70d3e508e46dd296e5c82774c4e2140c" },
         { { "--seed", "5", "--state", oldState }, "27d44c441f6ec2d8c52887f606ee07a31ff50295e0c2ee0aefe0139369139cf2" },
         { { "--seed", "6", "--state", oldState, "--channels", "1", "--block", "333", "--rate", "96000" }, "10f342c28de5d70a4b9d19a79c3484199df7f0966541ddd45803ec64297f01af" },
     };

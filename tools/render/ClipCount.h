@@ -26,12 +26,12 @@ struct ClipCount
         }
     }
 
-    // The note for a file, or empty when nothing was clipped: "out.wav: 12
-    // samples beyond full scale were clipped (peak +0.26 dBFS)".
-    juce::String note (const juce::File& file) const
+    // The note for a file (by its name), or empty when nothing was clipped:
+    // "out.wav: 12 samples beyond full scale were clipped (peak +0.26 dBFS)".
+    juce::String note (const juce::String& fileName) const
     {
         if (clipped == 0)
             return {};
-        return file.getFileName() + ": " + juce::String (clipped) + (clipped == 1 ? " sample" : " samples") + " beyond full scale " + (clipped == 1 ? "was" : "were") + " clipped (peak +" + juce::String (juce::Decibels::gainToDecibels (peak), 2) + " dBFS)";
+        return fileName + ": " + juce::String (clipped) + (clipped == 1 ? " sample" : " samples") + " beyond full scale " + (clipped == 1 ? "was" : "were") + " clipped (peak +" + juce::String (juce::Decibels::gainToDecibels (peak), 2) + " dBFS)";
     }
 };

@@ -320,7 +320,7 @@ namespace Renderer
 
     juce::String WavStream::clippingNote() const
     {
-        const auto note = clips.note (target);
+        const auto note = clips.note (target.getFileName());
         return note.isEmpty() ? note : note + "; --float writes them as they are";
     }
 
