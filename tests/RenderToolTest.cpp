@@ -932,6 +932,42 @@ namespace
         return found;
     }
 
+    // Plays (note, velocity) hits through a pack's DrumGizmo kit and MIDI
+    // map with the drumgizmo command line: a hit a second apart in the file
+    // (from a second in: DrumGizmo starts a note on the very first sample a
+    // little way into its sample), which its MIDI-file input plays two
+    // seconds apart. The left channel, or nothing when drumgizmo failed.
+    std::optional<Measure::Signal> playInDrumGizmo (const juce::File& pack, const std::vector<std::pair<int, int>>& hits)
+    {
+        juce::MidiMessageSequence notes;
+        notes.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0); // 120 bpm
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (10, hits[i].first, (juce::uint8) hits[i].second), (double) (i + 1) * 1920.0);
+            notes.addEvent (juce::MidiMessage::noteOff (10, hits[i].first), (double) (i + 1) * 1920.0 + 120.0);
+        }
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (notes);
+        const auto midi = pack.getChildFile ("hits.mid");
+        {
+            juce::FileOutputStream out (midi);
+            file.writeTo (out);
+        }
+
+        const auto render = ProgramRun::run ("drumgizmo", { "-i", "midifile", "-I", "file=" + midi.getFullPathName() + ",midimap=" + pack.getChildFile ("drumgizmo/midimap.xml").getFullPathName(),
+                                                            "-o", "wavfile", "-O", "file=" + pack.getChildFile ("dg-").getFullPathName() + ",srate=48000",
+                                                            "-e", juce::String ((int) (hits.size() + 2) * 2 * 48000), pack.getChildFile ("drumgizmo/drumkit.xml").getFullPathName() });
+        EXPECT_EQ (render.exitCode, 0) << render.output;
+        if (render.exitCode != 0)
+            return {};
+        auto played = readWav (pack.getChildFile ("dg-Left-0.wav"));
+        EXPECT_EQ (played.channels.size(), 1u) << render.output;
+        if (played.channels.size() != 1)
+            return {};
+        return played.channels[0];
+    }
+
     // Runs a program with HOME set to home, as a user with nothing set up
     // runs it.
     ProgramRun::Run runAtHome (const juce::File& home, const juce::String& program, const juce::StringArray& arguments)
@@ -1054,34 +1090,13 @@ TEST_F (RenderTool, PacksDrumGizmoKitPassesItsValidatorAndPlaysInDrumGizmo)
     EXPECT_FALSE (validated.output.contains ("[Warning]")) << validated.output;
     EXPECT_FALSE (validated.output.contains ("[Error]")) << validated.output;
 
-    const std::pair<int, int> hits[] = { { 36, 127 }, { 36, 1 }, { 38, 127 }, { 38, 1 }, { 42, 127 }, { 42, 1 }, { 43, 127 }, { 43, 1 } };
-    juce::MidiMessageSequence notes;
-    notes.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0); // 120 bpm
-    for (int i = 0; i < 8; ++i)
-    {
-        // From a second in: DrumGizmo starts a note on the very first
-        // sample a little way into its sample.
-        notes.addEvent (juce::MidiMessage::noteOn (10, hits[i].first, (juce::uint8) hits[i].second), (i + 1) * 1920.0);
-        notes.addEvent (juce::MidiMessage::noteOff (10, hits[i].first), (i + 1) * 1920.0 + 120.0);
-    }
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (960);
-    file.addTrack (notes);
-    const auto midi = folder.getChildFile ("hits.mid");
-    {
-        juce::FileOutputStream out (midi);
-        file.writeTo (out);
-    }
-
-    const auto render = ProgramRun::run ("drumgizmo", { "-i", "midifile", "-I", "file=" + midi.getFullPathName() + ",midimap=" + pack.getChildFile ("drumgizmo/midimap.xml").getFullPathName(),
-                                                        "-o", "wavfile", "-O", "file=" + path ("dg-") + ",srate=48000", "-e", juce::String (20 * 48000), kit.getFullPathName() });
-    ASSERT_EQ (render.exitCode, 0) << render.output;
-    const auto played = readWav (folder.getChildFile ("dg-Left-0.wav"));
-    ASSERT_EQ (played.channels.size(), 1u) << render.output;
-    ASSERT_GE (played.channels[0].size(), (size_t) 9 * 48000);
+    const std::vector<std::pair<int, int>> hits { { 36, 127 }, { 36, 1 }, { 38, 127 }, { 38, 1 }, { 42, 127 }, { 42, 1 }, { 43, 127 }, { 43, 1 } };
+    const auto played = playInDrumGizmo (pack, hits);
+    ASSERT_TRUE (played.has_value());
+    ASSERT_GE (played->size(), (size_t) 9 * 48000);
 
     const std::map<int, const char*> drums { { 36, "kick" }, { 38, "snare" }, { 42, "hihat" }, { 43, "wood" } };
-    const auto found = hitsOf (played.channels[0], 8, 48000.0);
+    const auto found = hitsOf (*played, 8, 48000.0);
     for (size_t i = 0; i < 8; ++i)
     {
         const auto [note, velocity] = hits[i];
@@ -1158,27 +1173,9 @@ TEST_F (RenderTool, PacksDrumGizmoKitPlaysTheLayerTheSfzGivesEachVelocity)
             for (auto velocity : velocities)
                 hits.emplace_back (key, velocity);
 
-        juce::MidiMessageSequence notes;
-        notes.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
-        for (size_t i = 0; i < hits.size(); ++i)
-        {
-            notes.addEvent (juce::MidiMessage::noteOn (10, hits[i].first, (juce::uint8) hits[i].second), (double) (i + 1) * 1920.0);
-            notes.addEvent (juce::MidiMessage::noteOff (10, hits[i].first), (double) (i + 1) * 1920.0 + 120.0);
-        }
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (960);
-        file.addTrack (notes);
-        const auto midi = pack.getChildFile ("sweep.mid");
-        {
-            juce::FileOutputStream out (midi);
-            file.writeTo (out);
-        }
-        const auto render = ProgramRun::run ("drumgizmo", { "-i", "midifile", "-I", "file=" + midi.getFullPathName() + ",midimap=" + pack.getChildFile ("drumgizmo/midimap.xml").getFullPathName(),
-                                                            "-o", "wavfile", "-O", "file=" + pack.getChildFile ("dg-").getFullPathName() + ",srate=48000",
-                                                            "-e", juce::String ((int) (hits.size() + 2) * 2 * 48000), pack.getChildFile ("drumgizmo/drumkit.xml").getFullPathName() });
-        ASSERT_EQ (render.exitCode, 0) << render.output;
-        const auto played = readWav (pack.getChildFile ("dg-Left-0.wav")).channels[0];
-        const auto found = hitsOf (played, (int) hits.size(), 48000.0);
+        const auto played = playInDrumGizmo (pack, hits);
+        ASSERT_TRUE (played.has_value());
+        const auto found = hitsOf (*played, (int) hits.size(), 48000.0);
 
         // A signal from its onset: the first sample above 5 % of its peak.
         auto fromOnset = [] (const Measure::Signal& s, size_t from, size_t to)

@@ -128,14 +128,8 @@ void Kick::setUpParameters()
     impactOperator->setAmplitude (parameters.getImpact() * duller);
     oscillator.setImpactDecay (decay * 0.33f);
 
-    // Off runs no filter at all: the kick is then what it always was. Turned
-    // on again, it starts from rest.
-    const auto cut = parameters.getLowCut();
-    if (cut && ! lowCutOn)
-        lowCut.reset();
-    lowCutOn = cut.has_value();
-    if (cut)
-        lowCut.setFrequency (*cut);
+    // Off runs no filter at all: the drum is then what it always was.
+    lowCut.follow (parameters.getLowCut());
 }
 
 size_t Kick::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -147,7 +141,7 @@ size_t Kick::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
     gain.process (context);
     compressor.process (context);
     limiter.process (context);
-    if (lowCutOn)
+    if (lowCut.isOn())
         lowCut.process (mono.getChannelPointer (0), (int) mono.getNumSamples());
     return mono.getNumChannels();
 }

@@ -74,7 +74,6 @@ private:
     Dynamics::Limiter limiter;
     Dynamics::Compressor compressor;
     LowCut lowCut;
-    bool lowCutOn = false;
     KickParameters& parameters;
     int octave;
 };

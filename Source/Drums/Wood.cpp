@@ -181,13 +181,8 @@ void Wood::setUpParameters()
     reverbParameters.dryLevel = 1.0f - parameters.getReverb();
     reverb.setParameters (reverbParameters);
 
-    // Off runs no filter at all: the wood block is then what it always was.
-    const auto cut = parameters.getLowCut();
-    if (cut && ! lowCutOn)
-        lowCut.reset();
-    lowCutOn = cut.has_value();
-    if (cut)
-        lowCut.setFrequency (*cut);
+    // Off runs no filter at all: the drum is then what it always was.
+    lowCut.follow (parameters.getLowCut());
 }
 
 size_t Wood::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -229,7 +224,7 @@ size_t Wood::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
 
     auto mono = DrumVoiceHelpers::firstChannel (block);
     filter.process (juce::dsp::ProcessContextReplacing<float> (mono));
-    if (lowCutOn)
+    if (lowCut.isOn())
         lowCut.process (mono.getChannelPointer (0), (int) mono.getNumSamples());
     DrumVoiceHelpers::fanOut (block);
 

@@ -80,7 +80,6 @@ private:
     juce::dsp::Gain<float> gain;
     Ladder filter;
     LowCut lowCut;
-    bool lowCutOn = false;
     Room reverb;
     juce::Reverb::Parameters reverbParameters;
     WoodParameters& parameters;

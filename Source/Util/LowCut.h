@@ -36,6 +36,18 @@ public:
             stage.z1 = stage.z2 = 0.0;
     }
 
+    // Follows a low cut parameter once per block: off runs no filter at all
+    // (isOn() is false), and turned on again it starts from rest.
+    void follow (std::optional<float> hz)
+    {
+        if (hz && ! on)
+            reset();
+        on = hz.has_value();
+        if (hz)
+            setFrequency (*hz);
+    }
+    bool isOn() const noexcept { return on; }
+
     // Hz; clamped below the Nyquist frequency.
     void setFrequency (float hz)
     {
@@ -86,4 +98,5 @@ private:
     std::array<Biquad, 2> stages;
     double sampleRate = 0.0;
     float frequency = 0.0f;
+    bool on = false;
 };
