@@ -73,6 +73,7 @@ void TamborixAudioProcessorEditor::refreshLights()
         strip->refreshKey();
     }
     mixComponent.refresh();
+    globalEffectsComponent.getRollControls().refresh();
     topBar.refresh();
 }
 

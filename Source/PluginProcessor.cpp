@@ -273,6 +273,7 @@ void TamborixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
     setup.writeTo (state);
+    rolls.writeTo (state);
     const auto width = editorWidth.load();
     if (width != defaultEditorWidth)
         state.setProperty (editorWidthProperty, width, nullptr);
@@ -298,6 +299,7 @@ void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBy
         setEditorWidth (width > 0 ? width : defaultEditorWidth);
         auto state = juce::ValueTree::fromXml (*xml);
         setup.readFrom (state);
+        rolls.readFrom (state);
         apvts.replaceState (state);
         sounds.readFrom (*xml, StateChecks::readChildSound (*text, SoundSlots::waitingTag, apvts).get());
 

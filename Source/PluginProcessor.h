@@ -8,6 +8,7 @@
 #include "Drums/Snare.h"
 #include "Drums/Wood.h"
 #include "Edit/EditHistory.h"
+#include "Edit/Rolls.h"
 #include "Edit/SoundSlots.h"
 #include "State/PlayerSetup.h"
 #include "Util/GlobalEffects.h"
@@ -95,6 +96,10 @@ public:
     // starts it anew). Message thread.
     SoundSlots& getSounds() noexcept { return sounds; }
     EditHistory& getHistory() noexcept { return history; }
+
+    // Rolls of the live sound, with the person's amount and locks (kept in
+    // the saved state).
+    Rolls& getRolls() noexcept { return rolls; }
 
     // The output bus of a drum (kick to wood block): 1 to 4.
     static int busOfDrum (size_t drum) noexcept { return (int) drum + 1; }
@@ -186,6 +191,7 @@ private:
     PlayerSetup setup;
     SoundSlots sounds { apvts };
     EditHistory history { apvts, setup, sounds };
+    Rolls rolls { apvts, history };
     bool drumsCopiedToOwnBuses = false;
     std::array<bool, 10> outputConnected { true, true, true, true, true, true, true, true, true, true };
 

@@ -10,7 +10,16 @@ GlobalEffectsComponent::GlobalEffectsComponent (TamborixAudioProcessor& audioPro
                      { "Resonance", "GLOBAL_RES" },
                      { "Saturation", "GLOBAL_SATURATION_LEVEL" },
                  })
+    , rollControls (audioProcessor)
 {
+    addAndMakeVisible (rollControls);
+}
+
+// The rolls sit level with the drums' trigger buttons, "Roll kit" under theirs.
+void GlobalEffectsComponent::resized()
+{
+    KnobStrip::resized();
+    rollControls.setBounds (480, 40, 490, 40);
 }
 
 GlobalEffectsComponent::~GlobalEffectsComponent() = default;

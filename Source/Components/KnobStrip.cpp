@@ -30,6 +30,12 @@ KnobStrip::KnobStrip (TamborixAudioProcessor& audioProcessor, juce::AudioProcess
 
     PanelLayout::styleHeading (titleLabel);
     addAndMakeVisible (titleLabel);
+
+    if (drum)
+    {
+        tools = std::make_unique<DrumTools> (processor, drum->index, titleLabel);
+        addAndMakeVisible (*tools);
+    }
 }
 
 KnobStrip::~KnobStrip() = default;
@@ -52,12 +58,15 @@ void KnobStrip::resized()
     // The light sits in the heading's row, at its right end.
     if (light != nullptr)
         light->setBounds (970, 5, 16, 16);
+    if (tools != nullptr)
+        tools->setBounds (0, 0, getWidth(), 25);
 }
 
 void KnobStrip::refreshKey()
 {
     if (! drum || triggerButton == nullptr)
         return;
+    tools->refresh();
     const auto key = processor.getSetup().getKey (drum->index);
     const auto text = "Trigger (" + ParameterText::noteName (key) + ")";
     if (triggerButton->getButtonText() != text)

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "Components/DrumTools.h"
 #include "Components/HitLight.h"
 #include "Components/LabeledSlider.h"
 #include "PluginProcessor.h"
 
 // What every strip of the editor is, built from a table: a heading across
 // the top, a knob per row of the table from the left, and for a drum a
-// trigger button that plays it the moment it goes down and a light that
-// flashes on each hit. The named strips (KickComponent and the others) are
+// trigger button that plays it the moment it goes down, a light that
+// flashes on each hit and the drum's tools in the heading row. The named strips (KickComponent and the others) are
 // thin classes that hand over their tables. Message thread only.
 class KnobStrip : public juce::Component, public juce::Button::Listener
 {
@@ -40,8 +41,13 @@ public:
     // The drum's hit light, or none.
     HitLight* getHitLight() const noexcept { return light.get(); }
 
+    // The drum's tools in the heading row (from kit, copy, paste, lock,
+    // roll), or none.
+    DrumTools* getDrumTools() const noexcept { return tools.get(); }
+
     // The trigger button's caption names the drum's key as the processor
-    // holds it now ("Trigger (C2)"); the editor's timer calls this.
+    // holds it now ("Trigger (C2)"), and the lock shows the drum's; the
+    // editor's timer calls this.
     void refreshKey();
 
 private:
@@ -51,6 +57,7 @@ private:
     std::optional<Drum> drum;
     std::unique_ptr<juce::TextButton> triggerButton;
     std::unique_ptr<HitLight> light;
+    std::unique_ptr<DrumTools> tools;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobStrip)
 };

@@ -43,11 +43,18 @@ namespace Options
                "                           voice and echo has died away, at most 60 s)\n"
                "  --max-length SECONDS     refuse a render longer than this (default 14400: 4 hours)\n"
                "  --kit NAME               start from a kit (see --list-kits): after --state, before --set\n"
+               "  --take DRUM=KIT          a drum (kick, snare, hihat, wood) from another kit: its sound,\n"
+               "                           level, pan and velocity; after --kit; repeatable\n"
+               "  --roll kit|DRUM          roll the kit (the drums not locked in the state, and the\n"
+               "                           global effects) or one drum, after --take; repeatable, in\n"
+               "                           order; drawn from --seed: the same seed gives the same sound\n"
+               "  --amount 0..1            how far a roll goes, subtle (0) to wild (1) (default: the\n"
+               "                           state's, 0.5)\n"
                "  --set ID=VALUE           a parameter in its own units; repeatable (see --list)\n"
                "  --state FILE             load a state saved by the plug-in (it plays its live sound)\n"
                "  --sound a|b              play sound A or B of the state (the plug-in's A/B)\n"
                "  --save-state FILE        save the state used for this render\n"
-               "  --seed N                 seed the noise: the same seed gives the same file\n"
+               "  --seed N                 seed the noise and the rolls: the same seed gives the same file\n"
                "  --plot FILE.png          a picture of the render: waveform and spectrogram\n"
                "  --stems DIR              instead of -o: the mix as DIR/mix.wav and each drum's own\n"
                "                           output (its chain and pan, no global effects) as kick.wav,\n"
@@ -67,12 +74,16 @@ namespace Options
                "  --layers N               velocity layers of the pack, 1 to 8 (default 4: 127 100 70 40)\n"
                "  --force                  write the pack into a folder that is not empty\n"
                "  --benchmark              time the processor (dense, idle, silent) and the bare stages\n"
+               "  --roll-statistics N      roll each scope N times at amounts 1 and 0.2 from the factory\n"
+               "                           kits and print what the rolls make (levels, distances);\n"
+               "                           --roll and --amount keep to those scopes and that amount\n"
                "  -q, --quiet              no progress bar\n"
                "  -h, --help               this text\n"
                "  --version                the version\n"
                "\n"
                "The settings apply in this order: --state, then --sound, then --kit (every sound\n"
-               "setting, into the sound that plays), then each --set. No output may be an input or another output; every file is\n"
+               "setting, into the sound that plays), then each --take, each --roll, then each --set.\n"
+               "No output may be an input or another output; every file is\n"
                "written beside its target and moved into place once the whole run succeeded.\n";
     }
 
@@ -122,7 +133,7 @@ namespace Options
             // one was meant is anyone's guess.
             const auto longName = argument == "-o" ? juce::String ("--output") : argument == "-q" ? juce::String ("--quiet")
                                                                                                   : argument;
-            if (argument.startsWith ("-") && longName != "--set" && longName != "--route" && longName != "--key" && ! given.insert (longName).second)
+            if (argument.startsWith ("-") && longName != "--set" && longName != "--route" && longName != "--key" && longName != "--take" && longName != "--roll" && ! given.insert (longName).second)
                 return argument + " is given more than once";
 
             juce::String error;
@@ -158,6 +169,15 @@ namespace Options
             }
             else if (argument == "--benchmark")
                 job.benchmark = true;
+            else if (argument == "--roll-statistics")
+            {
+                const auto parsed = numberFor ("the number of rolls (--roll-statistics)", 17, 100000);
+                if (auto* message = std::get_if<juce::String> (&parsed))
+                    return *message;
+                if (std::get<double> (parsed) != std::floor (std::get<double> (parsed)))
+                    return "--roll-statistics takes a whole number";
+                job.rollStatistics = (int) std::get<double> (parsed);
+            }
             else if (argument == "-q" || argument == "--quiet")
                 job.quiet = true;
             else if (argument == "--rate" || argument == "--block" || argument == "--channels" || argument == "--tail" || argument == "--seed" || argument == "--layers" || argument == "--max-length")
@@ -217,6 +237,33 @@ namespace Options
                     return "--route " + juce::String (PlayerSetup::drumNames[drum]) + " is given more than once";
                 job.routes[(size_t) drum] = where == "own" ? PlayerSetup::Output::own : PlayerSetup::Output::mix;
             }
+            else if (argument == "--take")
+            {
+                const auto text = value();
+                const auto drum = text ? PlayerSetup::drumIndex (text->upToFirstOccurrenceOf ("=", false, false).trim()) : -1;
+                const auto kit = text ? text->fromFirstOccurrenceOf ("=", false, false).trim() : juce::String();
+                if (! text || drum < 0 || ! text->containsChar ('=') || kit.isEmpty())
+                    return "--take takes DRUM=KIT, DRUM one of kick, snare, hihat, wood, KIT a kit's name (see --list-kits)";
+                for (const auto& take : job.takes)
+                    if (take.first == (size_t) drum)
+                        return "--take " + juce::String (PlayerSetup::drumNames[drum]) + " is given more than once";
+                job.takes.push_back ({ (size_t) drum, kit });
+            }
+            else if (argument == "--roll")
+            {
+                const auto name = value();
+                const auto scope = name ? Rolls::scopeNamed (name->trim()) : std::nullopt;
+                if (! scope)
+                    return "--roll takes kit, kick, snare, hihat or wood";
+                job.rolls.push_back (*scope);
+            }
+            else if (argument == "--amount")
+            {
+                const auto parsed = numberFor ("the amount (--amount)", 0.0, 1.0);
+                if (auto* message = std::get_if<juce::String> (&parsed))
+                    return *message;
+                job.rollAmount = (float) std::get<double> (parsed);
+            }
             else if (argument == "--sound")
             {
                 const auto letter = value();
@@ -265,6 +312,8 @@ namespace Options
             return "--stems writes the mix as mix.wav in its folder: give it or -o, not both";
         if (job.stemsFolder != juce::File() && (job.packFolder != juce::File() || job.benchmark))
             return "--stems goes with a render, not with --export-pack or --benchmark";
+        if (job.rollAmount && job.rolls.empty() && job.rollStatistics == 0)
+            return "--amount goes with --roll";
         if (job.packFolder == juce::File() && (job.forcePack || job.layers != 4))
             return "--layers and --force go with --export-pack";
 

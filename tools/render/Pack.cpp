@@ -148,6 +148,20 @@ namespace
         text << "Kit:          " << (job.kitName.isNotEmpty() ? job.kitName : juce::String ("none (the default settings)")) << "\n";
         if (job.stateToLoad != juce::File())
             text << "State:        " << job.stateToLoad.getFileName() << " (loaded before the kit)\n";
+        if (! job.takes.empty())
+        {
+            juce::StringArray takes;
+            for (const auto& [drum, kit] : job.takes)
+                takes.add (juce::String (PlayerSetup::drumNames[drum]) + " from " + kit);
+            text << "Drums:        " << takes.joinIntoString (", ") << "\n";
+        }
+        if (! job.rolls.empty())
+        {
+            juce::StringArray rolls;
+            for (const auto scope : job.rolls)
+                rolls.add (Rolls::nameOf (scope));
+            text << "Rolled:       " << rolls.joinIntoString (", ") << (job.rollAmount ? ", amount " + juce::String (*job.rollAmount) : juce::String()) << "\n";
+        }
         juce::StringArray settings;
         for (const auto& [id, value] : job.settings)
             settings.add (id + "=" + juce::String (value));

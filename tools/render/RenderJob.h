@@ -40,13 +40,17 @@ struct RenderJob
     std::optional<SoundSlots::Slot> sound;                    // --sound a|b; none: the state's live sound
     juce::String kitName;                                     // none: no kit
     juce::String kitDescription;                              // the kit's own line, once it is found
-    std::vector<std::pair<juce::String, float>> settings;     // --set ID=VALUE, in order, after the kit
+    std::vector<std::pair<size_t, juce::String>> takes;       // --take DRUM=KIT (drum 0 to 3), in order, after the kit
+    std::vector<Rolls::Scope> rolls;                          // --roll, in order, after the takes
+    std::optional<float> rollAmount;                          // --amount; none: the state's
+    std::vector<std::pair<juce::String, float>> settings;     // --set ID=VALUE, in order, after the rolls
     std::array<std::optional<PlayerSetup::Output>, 4> routes; // --route DRUM=own|mix, kick to wood block; none: as the state says
     std::optional<PlayerSetup::KeyMap> keyMap;                // --keys gm|tamborix; none: as the state says
     std::array<std::optional<int>, 4> keys;                   // --key DRUM=NOTE, after --keys; none: as the map or state says
     bool listParameters = false;
     bool listKits = false;
     bool benchmark = false;
+    int rollStatistics = 0; // rolls per scope and amount to measure; 0: none
     bool quiet = false;
     bool version = false;
 };

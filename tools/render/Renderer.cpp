@@ -2,6 +2,7 @@
 
 #include "OutputFiles.h"
 
+#include "Edit/DrumSettings.h"
 #include "QuietConsole.h"
 #include "State/Kits.h"
 
@@ -47,6 +48,15 @@ namespace
         if (dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr && value != std::floor (value))
             return id + " takes a whole number, not " + formatValue (value);
         return {};
+    }
+
+    // The chance of the command line's roll number index: from the job's
+    // seed where it has one (each roll its own), else new each run.
+    juce::int64 rollSeed (std::optional<juce::int64> seed, size_t index)
+    {
+        if (! seed)
+            return juce::Random::getSystemRandom().nextInt64();
+        return *seed * 1000003 + (juce::int64) index;
     }
 
     juce::String applyState (TamborixAudioProcessor& processor, const juce::File& file)
@@ -140,6 +150,21 @@ namespace Renderer
                 return "unknown kit " + job.kitName;
             Kits::apply (*kit, processor->getApvts());
         }
+
+        for (const auto& [drum, kitName] : job.takes)
+        {
+            const auto kit = findKit (*processor, kitName);
+            if (! kit)
+                return "unknown kit " + kitName + " (--take " + PlayerSetup::drumNames[drum] + ")";
+            DrumSettings::apply (DrumSettings::inKit (drum, *kit, processor->getApvts()), processor->getApvts());
+        }
+
+        // Each roll as the window's Roll button makes it, its chance drawn
+        // from the job's seed and its place on the command line.
+        if (job.rollAmount)
+            processor->getRolls().setAmount (*job.rollAmount);
+        for (size_t i = 0; i < job.rolls.size(); ++i)
+            processor->getRolls().roll (job.rolls[i], rollSeed (job.seed, i));
 
         for (const auto& [id, value] : job.settings)
         {

@@ -8,6 +8,7 @@
 #include "Plot.h"
 #include "QuietConsole.h"
 #include "Renderer.h"
+#include "RollStatistics.h"
 
 #include <unistd.h>
 
@@ -183,6 +184,14 @@ namespace
             job.kitDescription = kit->description;
         }
 
+        for (const auto& take : job.takes)
+            if (! Renderer::kitNamed (take.second))
+            {
+                std::cerr << "tamborix-render: unknown kit " << take.second << " (--take " << PlayerSetup::drumNames[take.first] << "); the kits are:\n"
+                          << Renderer::kitListing();
+                return 2;
+            }
+
         if (auto error = Renderer::checkSettings (job); error.isNotEmpty())
         {
             fail (error);
@@ -195,6 +204,12 @@ namespace
         if (job.benchmark)
         {
             Benchmark::run (std::cout);
+            return 0;
+        }
+
+        if (job.rollStatistics > 0)
+        {
+            RollStatistics::run (std::cout, job.rollStatistics, job.rolls, job.rollAmount);
             return 0;
         }
 

@@ -1,0 +1,220 @@
+#include "Edit/Rolls.h"
+
+namespace
+{
+    // The designed ranges, in the tree's order. Each starts from the span
+    // the sixteen factory kits use (values a person chose by ear), widened
+    // where a wider span still gave a drum of its kind and narrowed where
+    // the ends of a knob's range make a drum that is no longer one: a kick
+    // whose decay is a click, a snare tuned into a tom, a hi-hat without
+    // its noise, a wood block filtered dull. The roll statistics (bench/
+    // RollStatistics) check each range over a thousand rolls: every rolled
+    // drum audible, the demo unclipped, rolls far apart at "wild".
+    const std::vector<Rolls::Range> designedRanges {
+        { "KICK_DECAY", 0.12f, 0.8f },
+        { "KICK_SHAPE", 1.2f, 2.5f },
+        { "KICK_DRIVE", 1.0f, 6.0f },
+        { "KICK_NOISE", 0.0f, 0.12f },
+        { "KICK_NOTE", 25.0f, 36.0f },
+        { "KICK_IMPACT", 0.01f, 0.3f },
+        { "KICK_FM", 0.04f, 1.0f },
+        { "SNARE_DECAY", 0.06f, 0.35f },
+        { "SNARE_SHAPE", 1.0f, 2.2f },
+        { "SNARE_DRIVE", 1.0f, 6.0f },
+        { "SNARE_NOISE", 0.005f, 0.2f },
+        { "SNARE_REVERB", 0.0f, 0.6f },
+        { "SNARE_REVERB_SIZE", 0.2f, 0.8f },
+        { "SNARE_GATE_THRESHOLD", -45.0f, -30.0f },
+        { "SNARE_NOTE", 40.0f, 48.0f },
+        { "SNARE_IMPACT", 0.002f, 0.25f },
+        { "SNARE_FM", 0.2f, 1.0f },
+        { "HIHAT_DECAY", 0.02f, 0.4f },
+        { "HIHAT_SHAPE", 1.2f, 4.0f },
+        { "HIHAT_DRIVE", 1.0f, 5.0f },
+        { "HIHAT_NOISE", 0.5f, 1.0f },
+        { "HIHAT_DELAY", 0.0f, 0.25f },
+        { "HIHAT_DELAY_LEVEL", 0.0f, 0.25f },
+        { "HIHAT_DELAY_FEEDBACK", 0.0f, 4.0f },
+        { "WOOD_DECAY", 0.04f, 0.3f },
+        { "WOOD_SHAPE", 1.0f, 2.0f },
+        { "WOOD_CUTOFF", 2000.0f, 7500.0f },
+        { "WOOD_FM_RATIO_M1", 2.5f, 15.5f },
+        { "WOOD_FM_RATIO_M2", 0.5f, 7.5f },
+        { "WOOD_REVERB", 0.0f, 0.6f },
+        { "WOOD_REVERB_SIZE", 0.2f, 0.75f },
+        { "WOOD_NOTE", 60.0f, 72.0f },
+        { "GLOBAL_DELAY", 0.0f, 0.4f },
+        { "GLOBAL_DELAY_LEVEL", 0.0f, 0.15f },
+        { "GLOBAL_DELAY_FEEDBACK", 0.0f, 4.0f },
+        { "GLOBAL_CUTOFF", 3000.0f, 20000.0f },
+        { "GLOBAL_RES", 0.0f, 0.2f },
+        { "KICK_LOW_CUT", 9.0f, 30.0f },
+        { "WOOD_LOW_CUT", 15.0f, 30.0f },
+    };
+
+    // The drum (0 to 3) a setting belongs to, or -1 for the global effects.
+    int drumOf (const juce::String& id)
+    {
+        for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
+            if (DrumSettings::prefixOf (drum) == id.upToFirstOccurrenceOf ("_", true, false))
+                return (int) drum;
+        return -1;
+    }
+
+    // A seed's bits spread over all 64 (SplitMix64's finaliser): JUCE's
+    // generator draws its first values small from small seeds.
+    juce::int64 spread (juce::int64 seed)
+    {
+        auto x = (juce::uint64) seed + 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return (juce::int64) (x ^ (x >> 31));
+    }
+
+    bool inScope (const juce::String& id, Rolls::Scope scope)
+    {
+        return scope == Rolls::Scope::kit || drumOf (id) == static_cast<int> (scope) - 1;
+    }
+} // namespace
+
+juce::String Rolls::nameOf (Scope scope)
+{
+    return scope == Scope::kit ? juce::String ("kit") : juce::String (PlayerSetup::drumNames[static_cast<size_t> (scope) - 1]);
+}
+
+std::optional<Rolls::Scope> Rolls::scopeNamed (const juce::String& name)
+{
+    for (auto scope : { Scope::kit, Scope::kick, Scope::snare, Scope::hiHat, Scope::wood })
+        if (nameOf (scope) == name)
+            return scope;
+    return {};
+}
+
+const std::vector<Rolls::Range>& Rolls::ranges() { return designedRanges; }
+
+juce::StringArray Rolls::idsOf (Scope scope)
+{
+    juce::StringArray ids;
+    for (const auto& range : designedRanges)
+        if (inScope (range.id, scope))
+            ids.add (range.id);
+    return ids;
+}
+
+juce::String Rolls::stepName (Scope scope)
+{
+    return scope == Scope::kit ? juce::String ("roll kit") : "roll " + DrumSettings::displayName (static_cast<size_t> (scope) - 1);
+}
+
+DrumSettings::Values Rolls::rolled (juce::AudioProcessorValueTreeState& tree, const DrumSettings::Values& from,
+                                    Scope scope, float amount, const Locks& locks, juce::int64 seed)
+{
+    const auto a = juce::jlimit (0.0f, 1.0f, std::isfinite (amount) ? amount : defaultAmount);
+    juce::Random chance (spread (seed));
+    DrumSettings::Values values;
+    for (const auto& range : designedRanges)
+    {
+        if (! inScope (range.id, scope))
+            continue;
+
+        // Drawn for a locked drum too, so a lock changes nothing else a
+        // seed gives.
+        const auto where = chance.nextFloat();
+        const auto drum = drumOf (range.id);
+        if (scope == Scope::kit && drum >= 0 && locks[(size_t) drum])
+            continue;
+
+        // Normalised, where the knob's own skew spreads the range as the
+        // ear does.
+        auto* parameter = tree.getParameter (range.id);
+        const auto start = from.count (range.id) != 0 ? from.at (range.id) : parameter->convertFrom0to1 (parameter->getDefaultValue());
+        const auto startNormalised = parameter->convertTo0to1 (start);
+        const auto low = parameter->convertTo0to1 (range.low), high = parameter->convertTo0to1 (range.high);
+        const auto target = low + where * (high - low);
+        values[range.id] = parameter->convertFrom0to1 (startNormalised + a * (target - startNormalised));
+    }
+    return values;
+}
+
+Rolls::Rolls (juce::AudioProcessorValueTreeState& parameterTree, EditHistory& editHistory)
+    : tree (parameterTree)
+    , history (editHistory)
+{
+}
+
+void Rolls::setAmount (float newAmount) { amount = std::isfinite (newAmount) ? juce::jlimit (0.0f, 1.0f, newAmount) : defaultAmount; }
+float Rolls::getAmount() const { return amount; }
+void Rolls::setLocked (size_t drum, bool isLockedNow) { locked[drum] = isLockedNow; }
+bool Rolls::isLocked (size_t drum) const { return locked[drum]; }
+
+Rolls::Locks Rolls::getLocks() const
+{
+    Locks locks {};
+    for (size_t drum = 0; drum < locks.size(); ++drum)
+        locks[drum] = locked[drum];
+    return locks;
+}
+
+DrumSettings::Values Rolls::currentOf (Scope scope) const
+{
+    DrumSettings::Values values;
+    for (const auto& id : idsOf (scope))
+    {
+        auto* parameter = tree.getParameter (id);
+        values[id] = parameter->convertFrom0to1 (parameter->getValue());
+    }
+    return values;
+}
+
+void Rolls::roll (Scope scope, juce::int64 seed) { rollFrom (scope, currentOf (scope), seed, stepName (scope)); }
+
+bool Rolls::rollAgain (juce::int64 seed)
+{
+    if (! last)
+        return false;
+
+    // Untouched since (no knob, undo or kit has moved it): the new draw
+    // takes the old one's place.
+    const auto untouched = currentOf (last->scope) == last->result;
+    rollFrom (last->scope, untouched ? last->start : currentOf (last->scope), seed, stepName (last->scope) + " again");
+    return true;
+}
+
+void Rolls::rollFrom (Scope scope, const DrumSettings::Values& from, juce::int64 seed, const juce::String& name)
+{
+    const auto values = rolled (tree, from, scope, amount, getLocks(), seed);
+    const auto ids = idsOf (scope);
+    history.record (name, EditHistory::Scope { { ids.begin(), ids.end() }, false, false }, [&]
+                    {
+                        DrumSettings::apply (values, tree);
+                    });
+    last = LastRoll { scope, from, currentOf (scope) };
+}
+
+void Rolls::writeTo (juce::ValueTree& state) const
+{
+    if (amount != defaultAmount)
+        state.setProperty (amountProperty, amount.load(), nullptr);
+    else
+        state.removeProperty (amountProperty, nullptr);
+
+    juce::StringArray names;
+    for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
+        if (locked[drum])
+            names.add (PlayerSetup::drumNames[drum]);
+    if (! names.isEmpty())
+        state.setProperty (locksProperty, names.joinIntoString (" "), nullptr);
+    else
+        state.removeProperty (locksProperty, nullptr);
+}
+
+void Rolls::readFrom (const juce::ValueTree& state)
+{
+    const auto amountText = state.getProperty (amountProperty).toString();
+    const auto isNumber = amountText.isNotEmpty() && amountText.containsOnly ("0123456789.eE+-");
+    setAmount (isNumber ? amountText.getFloatValue() : defaultAmount);
+
+    const auto names = juce::StringArray::fromTokens (state.getProperty (locksProperty).toString(), " ", "");
+    for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
+        locked[drum] = names.contains (PlayerSetup::drumNames[drum]);
+}
