@@ -105,6 +105,13 @@ TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
         { "a key without a drum", { in, "--key", "40" }, 2, "--key takes DRUM=NOTE" },
         { "a drum's key twice", { in, "--key", "kick=40", "--key", "kick=41" }, 2, "--key kick is given more than once" },
         { "a map that is not one", { in, "--keys", "roland" }, 2, "--keys takes gm or tamborix" },
+        { "a drum taken from no kit", { in, "--take", "snare" }, 2, "--take takes DRUM=KIT" },
+        { "a take of no drum", { in, "--take", "cowbell=Techno" }, 2, "--take takes DRUM=KIT" },
+        { "a take from a kit that is not there", { in, "--take", "snare=Polka" }, 2, "unknown kit Polka (--take snare)" },
+        { "a drum taken twice", { in, "--take", "snare=Techno", "--take", "snare=Boom" }, 2, "--take snare is given more than once" },
+        { "a roll of nothing", { in, "--roll", "cowbell" }, 2, "--roll takes kit, kick, snare, hihat or wood" },
+        { "an amount past wild", { in, "--roll", "kit", "--amount", "1.5" }, 2, "the amount (--amount) must be a number from 0 to 1" },
+        { "an amount without a roll", { in, "--amount", "0.5" }, 2, "--amount goes with --roll" },
     };
 
     const auto before = hashes (folder);

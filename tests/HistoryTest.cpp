@@ -7,6 +7,7 @@
 // a click at its centre.
 #include <gtest/gtest.h>
 
+#include "Edit/DrumSettings.h"
 #include "EditorEvents.h"
 #include "PluginEditor.h"
 #include "RenderHelpers.h"
@@ -54,6 +55,8 @@ namespace
     }
 
     MixComponent& mixOf (juce::Component& editor) { return *findAll<MixComponent> (editor).front(); }
+    DrumTools& toolsOf (juce::Component& editor, size_t drum) { return *findAll<DrumTools> (editor)[drum]; }
+    RollControls& rollsOf (juce::Component& editor) { return *findAll<RollControls> (editor).front(); }
 
     // A gesture listener on every parameter: how many begins and ends each saw.
     struct GestureCount : juce::AudioProcessorParameter::Listener
@@ -106,6 +109,7 @@ TEST (EditorWindow, EachGestureIsOneStepThatTheUndoKeysPutBackWhole)
         const char* undoTooltip;
         std::function<void (RealWindow&, TamborixAudioProcessorEditor&)> act;
         std::function<void (TamborixAudioProcessor&)> before = {}; // from the host, ahead of the gesture
+        int steps = 1;                                             // the last one is checked
     };
 
     const std::vector<Case> cases {
@@ -179,7 +183,49 @@ TEST (EditorWindow, EachGestureIsOneStepThatTheUndoKeysPutBackWhole)
               // Two steps; the case checks the second.
               w.click (w.centreOf (e.getTopBar().getSoundButton (Slot::b)));
               w.drag (w.centreOf (knobFor (e, "KICK_NOTE").getSlider()), { 0.0f, -2.0f }, 20);
+          },
+          {},
+          2 },
+        { "a drum from another kit", "Undo Snare from Techno", [] (RealWindow&, TamborixAudioProcessorEditor& e)
+          {
+              auto& tools = toolsOf (e, 1);
+              const auto& kits = tools.getKits();
+              const auto techno = std::find_if (kits.begin(), kits.end(), [] (const Kit& k)
+                                                {
+                                                    return k.name == "Techno";
+                                                });
+              tools.getKitMenu().setSelectedId ((int) (techno - kits.begin()) + 1, juce::sendNotificationSync);
+              EXPECT_EQ (tools.getKitMenu().getSelectedId(), 0) << "the menu shows \"From kit\" again";
           } },
+        { "a paste of a drum copied in another instance", "Undo paste Wood Block", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              auto other = makeProcessor (2);
+              Kits::apply (Kits::factoryKits (other->getApvts())[9], other->getApvts());
+              std::unique_ptr<TamborixAudioProcessorEditor> otherEditor (dynamic_cast<TamborixAudioProcessorEditor*> (other->createEditor()));
+              {
+                  RealWindow otherWindow (*otherEditor);
+                  otherWindow.click (otherWindow.centreOf (toolsOf (*otherEditor, 3).getCopyButton()));
+              }
+              w.click (w.centreOf (toolsOf (e, 3).getPasteButton()));
+              EXPECT_EQ (DrumSettings::current (3, dynamic_cast<TamborixAudioProcessor&> (*e.getAudioProcessor()).getApvts()),
+                         DrumSettings::current (3, other->getApvts()));
+          } },
+        { "a roll of a drum", "Undo roll Kick", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              w.click (w.centreOf (toolsOf (e, 0).getRollButton()));
+          } },
+        { "a roll of the kit", "Undo roll kit", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              w.click (w.centreOf (rollsOf (e).getRollButton()));
+          } },
+        { "a roll and again", "Undo roll Hi-Hat again", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              w.click (w.centreOf (toolsOf (e, 2).getRollButton()));
+              e.refreshLights();
+              w.click (w.centreOf (rollsOf (e).getAgainButton()));
+          },
+          {},
+          2 },
     };
 
     for (const auto& c : cases)
@@ -200,7 +246,7 @@ TEST (EditorWindow, EachGestureIsOneStepThatTheUndoKeysPutBackWhole)
         editor->refreshLights();
 
         ASSERT_FALSE (after == before) << "the gesture changed nothing";
-        EXPECT_EQ (processor->getHistory().getNumUndoable(), stepsBefore == 0 && std::string (c.name).find ("switch") != std::string::npos ? 2 : stepsBefore + 1);
+        EXPECT_EQ (processor->getHistory().getNumUndoable(), stepsBefore + c.steps);
         EXPECT_TRUE (undoButton.isEnabled());
         EXPECT_EQ (undoButton.getTooltip(), c.undoTooltip);
         EXPECT_FALSE (editor->getTopBar().getRedoButton().isEnabled());
@@ -217,11 +263,11 @@ TEST (EditorWindow, EachGestureIsOneStepThatTheUndoKeysPutBackWhole)
         auto undone = everything (*processor);
         if (std::string (c.name).find ("switch") != std::string::npos)
         {
-            // The change on B is gone, B still live; one more undo leaves A.
-            EXPECT_EQ (undone.live, Slot::b);
-            EXPECT_TRUE (window.key (undoKey));
-            undone = everything (*processor);
+            EXPECT_EQ (undone.live, Slot::b); // the change on B is gone, B still live
         }
+        for (int step = 1; step < c.steps; ++step)
+            EXPECT_TRUE (window.key (undoKey));
+        undone = everything (*processor);
         EXPECT_TRUE (undone == before);
         editor->refreshLights();
         EXPECT_TRUE (editor->getTopBar().getRedoButton().isEnabled());
@@ -483,4 +529,52 @@ TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
     auto& learn = mixOf (*editor).getLearnButton (0);
     const auto fontHeight = std::min (15.0f, (float) learn.getHeight() * 0.6f);
     EXPECT_LE (juce::Font (fontHeight).getStringWidthFloat ("Learn"), (float) learn.getWidth() - 2.0f * std::min (fontHeight, 5.0f));
+}
+
+// The drum tools as a person meets them: a paste of text that is no drum of
+// the kind says why in the strip's heading row and changes nothing; a lock
+// keeps its drum out of a kit roll; the amount slider sets how far rolls go.
+TEST (EditorWindow, ARefusedPasteSaysWhyAndALockedDrumSitsOutAKitRoll)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    auto processor = makeProcessor();
+    std::unique_ptr<TamborixAudioProcessorEditor> editor (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
+    RealWindow window (*editor);
+    auto& snare = toolsOf (*editor, 1);
+
+    for (const auto& [clipboard, notice] : { std::pair<juce::String, juce::String> { "a shopping list", "Not pasted: the clipboard holds no Tamborix drum." },
+                                             { DrumSettings::toText (0, processor->getApvts()), "Not pasted: the clipboard holds a kick, not a snare." } })
+    {
+        juce::SystemClipboard::copyTextToClipboard (clipboard);
+        const auto before = everything (*processor);
+        window.click (window.centreOf (snare.getPasteButton()));
+        EXPECT_EQ (snare.getNotice(), notice);
+        EXPECT_TRUE (everything (*processor) == before);
+        EXPECT_EQ (processor->getHistory().getNumUndoable(), 0);
+    }
+
+    window.click (window.centreOf (snare.getLockButton()));
+    EXPECT_TRUE (processor->getRolls().isLocked (1));
+    EXPECT_TRUE (snare.getLockButton().getToggleState());
+
+    // The amount slider dragged to its right end: wild.
+    auto& amount = rollsOf (*editor).getAmountSlider();
+    window.drag (window.centreOf (amount), { 20.0f, 0.0f }, 10);
+    EXPECT_FLOAT_EQ (processor->getRolls().getAmount(), 1.0f);
+
+    const auto snareBefore = DrumSettings::current (1, processor->getApvts());
+    const auto kickBefore = DrumSettings::current (0, processor->getApvts());
+    window.click (window.centreOf (rollsOf (*editor).getRollButton()));
+    EXPECT_EQ (DrumSettings::current (1, processor->getApvts()), snareBefore);
+    EXPECT_NE (DrumSettings::current (0, processor->getApvts()), kickBefore);
+
+    // A state from the host brings its own lock.
+    auto other = makeProcessor();
+    juce::MemoryBlock state;
+    other->getStateInformation (state);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    editor->refreshLights();
+    EXPECT_FALSE (snare.getLockButton().getToggleState());
 }

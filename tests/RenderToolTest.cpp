@@ -505,6 +505,100 @@ TEST_F (RenderTool, AStateWithTwoSoundsPlaysTheLiveOneOrTheOneAskedFor)
     EXPECT_NE (runTool ({ midi, "-o", path ("c.wav"), "--sound", "c" }).exitCode, 0);
 }
 
+// A drum taken from another kit sounds exactly as in that kit, and the
+// other drums exactly as in their own (stems of one fixed length, one seed).
+TEST_F (RenderTool, ADrumTakenFromAnotherKitIsThatKitsDrumToTheByte)
+{
+    auto stems = [&] (const char* name, juce::StringArray extra)
+    {
+        juce::StringArray arguments { "--seed", "5", "--tail", "2", "--stems", path (name) };
+        arguments.addArray (extra);
+        EXPECT_EQ (runTool (arguments).exitCode, 0) << name;
+        std::map<juce::String, juce::MemoryBlock> files;
+        for (const auto* drum : PlayerSetup::drumNames)
+            folder.getChildFile (name).getChildFile (juce::String (drum) + ".wav").loadFileAsData (files[drum]);
+        return files;
+    };
+
+    const auto funk = stems ("funk", { "--kit", "Dry Funk" });
+    const auto techno = stems ("techno", { "--kit", "Techno" });
+    const auto taken = stems ("taken", { "--kit", "Dry Funk", "--take", "snare=techno" });
+    EXPECT_EQ (taken.at ("snare"), techno.at ("snare"));
+    for (const auto* drum : { "kick", "hihat", "wood" })
+    {
+        EXPECT_EQ (taken.at (drum), funk.at (drum)) << drum;
+        EXPECT_NE (taken.at (drum), techno.at (drum)) << drum;
+    }
+    EXPECT_NE (funk.at ("snare"), techno.at ("snare"));
+}
+
+// A roll on the command line is the seed's: the same command gives the same
+// bytes, another seed another sound; the saved state holds the rolled sound,
+// and --set comes after the roll.
+TEST_F (RenderTool, RollsRepeatForASeedAndTheStateKeepsThem)
+{
+    const auto midi = writeMidi ({ { 0.0, 36 }, { 0.25, 38 }, { 0.5, 42 }, { 0.75, 43 } }).getFullPathName();
+    auto renderWith = [&] (const char* name, juce::StringArray extra)
+    {
+        juce::StringArray arguments { midi, "-o", path (name), "--tail", "1" };
+        arguments.addArray (extra);
+        EXPECT_EQ (runTool (arguments).exitCode, 0) << name;
+        juce::MemoryBlock bytes;
+        folder.getChildFile (name).loadFileAsData (bytes);
+        return bytes;
+    };
+
+    const juce::StringArray roll { "--kit", "Boom", "--roll", "kit", "--roll", "snare", "--amount", "0.6" };
+    auto withSeed = [&] (const char* seed, juce::StringArray more = {})
+    {
+        auto arguments = roll;
+        arguments.addArray ({ "--seed", seed });
+        arguments.addArray (more);
+        return arguments;
+    };
+    const auto first = renderWith ("first.wav", withSeed ("8", { "--save-state", path ("rolled.state") }));
+    const auto again = renderWith ("again.wav", withSeed ("8"));
+    const auto other = renderWith ("other.wav", withSeed ("9"));
+    const auto unrolled = renderWith ("boom.wav", { "--kit", "Boom", "--seed", "8" });
+    EXPECT_EQ (first, again);
+    EXPECT_NE (first, other);
+    EXPECT_NE (first, unrolled);
+    EXPECT_EQ (renderWith ("from-state.wav", { "--state", path ("rolled.state"), "--seed", "8" }), first);
+
+    // The rolled sound kept its levels, and the state its amount; --set wins over the roll.
+    juce::MemoryBlock kept;
+    folder.getChildFile ("rolled.state").loadFileAsData (kept);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (kept.getData(), (int) kept.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NEAR (xml->getDoubleAttribute (Rolls::amountProperty), 0.6, 1.0e-6);
+    auto boom = RenderHelpers::makeProcessor();
+    const auto kits = Kits::factoryKits (boom->getApvts());
+    const auto boomKit = *std::find_if (kits.begin(), kits.end(), [] (const Kit& k)
+                                        {
+                                            return k.name == "Boom";
+                                        });
+    for (const auto* level : { "KICK_LEVEL", "SNARE_LEVEL", "HIHAT_LEVEL", "WOOD_LEVEL", "SNARE_PAN", "SNARE_VELOCITY" })
+        EXPECT_NEAR (xml->getChildByAttribute ("id", level)->getDoubleAttribute ("value"), boomKit.values.at (level), 1.0e-5) << level;
+
+    renderWith ("set.wav", withSeed ("8", { "--set", "SNARE_DECAY=0.31", "--save-state", path ("set.state") }));
+    juce::MemoryBlock withSet;
+    folder.getChildFile ("set.state").loadFileAsData (withSet);
+    xml = juce::AudioProcessor::getXmlFromBinary (withSet.getData(), (int) withSet.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NEAR (xml->getChildByAttribute ("id", "SNARE_DECAY")->getDoubleAttribute ("value"), 0.31, 1.0e-6);
+}
+
+// The statistics the roll ranges were designed by, for one scope and amount.
+TEST_F (RenderTool, RollStatisticsPrintATableOfWhatRollsMake)
+{
+    const auto run = runTool ({ "--roll-statistics", "17", "--roll", "wood", "--amount", "0.2" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto lines = linesOf (run);
+    ASSERT_GE (lines.size(), 4);
+    EXPECT_TRUE (lines[lines.size() - 1].startsWith ("wood    0.2")) << lines[lines.size() - 1];
+    EXPECT_TRUE (lines[lines.size() - 1].contains ("wood ")) << "its centroids";
+}
+
 TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
 {
     const auto run = runTool ({ "--list" });

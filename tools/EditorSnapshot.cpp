@@ -4,7 +4,8 @@
 //   TamborixEditorSnapshot --window WIDTH OUT.png
 //       opens the editor in a real window WIDTH pixels wide (its height is
 //       3/5 of that) on the display in DISPLAY, hovers the kick's Decay knob
-//       so that it shows its value, hits the snare so that its light is lit,
+//       so that it shows its value, hits the snare so that its light is lit
+//       and locks it (its Lock button lit),
 //       and saves the window's pixels as the X server shows them (xwd,
 //       xwdtopnm and pnmtopng must be on the PATH).
 #include "PluginEditor.h"
@@ -62,6 +63,8 @@ namespace
                                                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                                                  juce::Time::currentTimeMillis());
                                          processor.triggerSnare (1.0f);
+                                         // The snare locked, as a person keeps it out of a kit roll.
+                                         processor.getRolls().setLocked (1, true);
                                      });
         juce::Timer::callAfterDelay (870, [&]
                                      {
