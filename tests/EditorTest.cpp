@@ -174,11 +174,11 @@ TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
             EXPECT_EQ (sliderOf (*knobs[i]).getTextBoxWidth(), 0);
         }
 
-        // The global strip's buttons are the kit selector's (tested below).
+        // The drums' tools and the kit's rolls are tested with the history.
         auto buttons = findAll<juce::TextButton> (*strip);
         buttons.erase (std::remove_if (buttons.begin(), buttons.end(), [] (auto* b)
                                        {
-                                           return b->template findParentComponentOfClass<KitSelector>() != nullptr;
+                                           return b->template findParentComponentOfClass<DrumTools>() != nullptr || b->template findParentComponentOfClass<RollControls>() != nullptr;
                                        }),
                        buttons.end());
         if (s.button == nullptr)

@@ -1,0 +1,217 @@
+#include "Sequencer/Pattern.h"
+
+namespace
+{
+    constexpr const char* stepSizeNames[] = { "1/8", "1/8T", "1/16", "1/16T", "1/32" };
+    constexpr const char* drumNames[Pattern::numDrums] = { "kick", "snare", "hihat", "wood" };
+
+    // A factory groove: its step size, swing and four rows, one character a
+    // step: '.' off, '1' to '9' on at that many ninths of full velocity,
+    // 'a' to 'i' the same at a 50 % chance.
+    struct Groove
+    {
+        StepSize size;
+        int swing;
+        const char* rows[Pattern::numDrums];
+    };
+
+    // clang-format off
+    const Groove grooves[PatternBank::numPatterns] = {
+        // 1 Four on the floor (House)
+        { StepSize::sixteenth, 50, { "9...9...9...9...", "....8.......8...", "..7...7...7...7.", "..............5." } },
+        // 2 Backbeat
+        { StepSize::sixteenth, 50, { "9.....7.9.......", "....9.......9...", "7.5.7.5.7.5.7.5.", "................" } },
+        // 3 Breakbeat, two bars
+        { StepSize::sixteenth, 50, { "9.9.......99....9.9.......9.....", "....9..5.5..9..5....9..5.5..9..5", "7.7.7.7.7.7.7.7.7.7.7.7.7.7.7.7.", "................................" } },
+        // 4 Half-time: the snare on the third beat
+        { StepSize::sixteenth, 50, { "9......7..9.....", "........9.......", "7.5.7.5.7.5.7.5.", "...........4...." } },
+        // 5 Trap: 1/32 hats with rolls
+        { StepSize::thirtySecond, 50, { "9...........7.......9...........", "................9...............", "7...5...7...5...7...5...75757575", "................................" } },
+        // 6 Dub: one drop
+        { StepSize::sixteenth, 50, { "........9.......", "........7.......", "..6...6...6...6.", "......4.......4." } },
+        // 7 Techno
+        { StepSize::sixteenth, 50, { "9...9...9...9...", "....6.......6...", "..8...8...8...8.", ".3.3.3.3.3.3.3.3" } },
+        // 8 Boom bap, swung
+        { StepSize::sixteenth, 58, { "9.....7...9.....", "....9.......9...", "7.7.7.7.7.7.7.7.", "...............4" } },
+        // 9 Funk
+        { StepSize::sixteenth, 54, { "9..7..9...7..9..", "....9..4.4..9..4", "7575757575757575", "................" } },
+        // 10 Electro
+        { StepSize::sixteenth, 50, { "9.....9...9.....", "....9.......9...", "6666666666666666", "..5.......5....." } },
+        // 11 Shuffle: eighth-note triplets, a bar of twelve
+        { StepSize::eighthTriplet, 50, { "9.....9.....", "...9.....9..", "7.57.57.57.5", "............" } },
+        // 12 Breakbeat, chopped
+        { StepSize::sixteenth, 52, { "9.....9...9..9..", "....9.a.....9.a.", "7.7.7a7.7.7.7a7.", "................" } },
+        // 13 Minimal: clicks around a plain kick
+        { StepSize::sixteenth, 50, { "9...9...9...9...", "................", "..5...5...5...5.", ".4..4..4.4..4..4" } },
+        // 14 Glitch: 1/32 with chance
+        { StepSize::thirtySecond, 50, { "9.......a.......9...a...........", "........9.a.a...........9.aaaa..", "7.a.7.a.7.a.7.a.7.a.7.a.7.a.7.a.", "...a.......a.......a.......a...." } },
+        // 15 Soft: sixteenth triplets, brushed
+        { StepSize::sixteenthTriplet, 50, { "7.....7.....7.....7.....", "......6...........6.....", "4.34.34.34.34.34.34.34.3", "........................" } },
+        // 16 Woodshop: three against four
+        { StepSize::sixteenth, 50, { "9.......9.......", "................", "5...5...5...5...", "7..7..7..7..7..7" } },
+    };
+    // clang-format on
+
+    Pattern patternOf (const Groove& groove)
+    {
+        Pattern pattern;
+        pattern.stepSize = groove.size;
+        pattern.swing = groove.swing;
+        pattern.length = (int) std::strlen (groove.rows[0]);
+        for (int drum = 0; drum < Pattern::numDrums; ++drum)
+        {
+            jassert ((int) std::strlen (groove.rows[drum]) == pattern.length);
+            for (int k = 0; k < pattern.length; ++k)
+            {
+                const auto c = groove.rows[drum][k];
+                auto& step = pattern.rows[(size_t) drum][(size_t) k];
+                if (c >= '1' && c <= '9')
+                    step = { true, (int) std::lround ((c - '0') * 127.0 / 9.0), 100 };
+                else if (c >= 'a' && c <= 'i')
+                    step = { true, (int) std::lround ((c - 'a' + 1) * 127.0 / 9.0), 50 };
+            }
+        }
+        return pattern;
+    }
+
+    juce::String textOf (const PatternStep& step)
+    {
+        if (! step.on)
+            return ".";
+        return juce::String (step.velocity) + (step.chance < 100 ? "@" + juce::String (step.chance) : juce::String());
+    }
+
+    // A whole number in text, held within low and high; nothing if it is not one.
+    std::optional<int> wholeNumber (const juce::String& text, int low, int high)
+    {
+        const auto t = text.trim();
+        if (t.isEmpty() || ! t.containsOnly ("0123456789") || t.length() > 6)
+            return {};
+        return juce::jlimit (low, high, t.getIntValue());
+    }
+
+    PatternStep stepFrom (const juce::String& token)
+    {
+        if (token == ".")
+            return {};
+        const auto velocity = wholeNumber (token.upToFirstOccurrenceOf ("@", false, false), 1, 127);
+        if (! velocity)
+            return {};
+        PatternStep step { true, *velocity, 100 };
+        if (token.containsChar ('@'))
+            step.chance = wholeNumber (token.fromFirstOccurrenceOf ("@", false, false), 1, 100).value_or (100);
+        return step;
+    }
+} // namespace
+
+juce::int64 Pattern::stepTicks() const
+{
+    // A multiple of 50, so that a whole percent of swing is a whole tick.
+    switch (stepSize)
+    {
+        case StepSize::eighth:
+            return 600;
+        case StepSize::eighthTriplet:
+            return 400;
+        case StepSize::sixteenth:
+            return 300;
+        case StepSize::sixteenthTriplet:
+            return 200;
+        case StepSize::thirtySecond:
+            return 150;
+    }
+    return 300;
+}
+
+bool Pattern::operator== (const Pattern& other) const
+{
+    return length == other.length && stepSize == other.stepSize && swing == other.swing && next == other.next && rows == other.rows;
+}
+
+juce::String Pattern::nameOf (StepSize size) { return stepSizeNames[(size_t) size]; }
+
+std::optional<StepSize> Pattern::stepSizeNamed (const juce::String& name)
+{
+    for (size_t i = 0; i < std::size (stepSizeNames); ++i)
+        if (name == stepSizeNames[i])
+            return static_cast<StepSize> (i);
+    return {};
+}
+
+int PatternBank::nextOf (int index) const
+{
+    const auto next = patterns[(size_t) index].next;
+    return next >= 0 && next < numPatterns ? next : index;
+}
+
+const PatternBank& PatternBank::factory()
+{
+    static const PatternBank bank = []
+    {
+        PatternBank b;
+        for (size_t i = 0; i < b.patterns.size(); ++i)
+            b.patterns[i] = patternOf (grooves[i]);
+        return b;
+    }();
+    return bank;
+}
+
+std::unique_ptr<juce::XmlElement> PatternBank::toXml() const
+{
+    auto bank = std::make_unique<juce::XmlElement> (tag);
+    for (int i = 0; i < numPatterns; ++i)
+    {
+        const auto& pattern = patterns[(size_t) i];
+        if (pattern == Pattern {})
+            continue;
+
+        auto* element = bank->createNewChildElement ("Pattern");
+        element->setAttribute ("number", i + 1);
+        element->setAttribute ("length", pattern.length);
+        element->setAttribute ("step", Pattern::nameOf (pattern.stepSize));
+        element->setAttribute ("swing", pattern.swing);
+        element->setAttribute ("next", nextOf (i) + 1);
+        for (int drum = 0; drum < Pattern::numDrums; ++drum)
+        {
+            juce::StringArray steps;
+            for (int k = 0; k < pattern.length; ++k)
+                steps.add (textOf (pattern.rows[(size_t) drum][(size_t) k]));
+            auto* row = element->createNewChildElement ("Row");
+            row->setAttribute ("drum", drumNames[drum]);
+            row->setAttribute ("steps", steps.joinIntoString (" "));
+        }
+    }
+    return bank;
+}
+
+std::optional<PatternBank> PatternBank::fromXml (const juce::XmlElement& element)
+{
+    if (element.getTagName() != tag)
+        return {};
+
+    PatternBank bank;
+    for (const auto* child : element.getChildWithTagNameIterator ("Pattern"))
+    {
+        const auto number = wholeNumber (child->getStringAttribute ("number"), 0, 1000);
+        if (! number || *number < 1 || *number > numPatterns)
+            continue;
+
+        Pattern pattern;
+        pattern.length = wholeNumber (child->getStringAttribute ("length"), 1, Pattern::maxSteps).value_or (16);
+        pattern.stepSize = Pattern::stepSizeNamed (child->getStringAttribute ("step")).value_or (StepSize::sixteenth);
+        pattern.swing = wholeNumber (child->getStringAttribute ("swing"), Pattern::minSwing, Pattern::maxSwing).value_or (Pattern::minSwing);
+        const auto next = wholeNumber (child->getStringAttribute ("next"), 1, numPatterns).value_or (*number);
+        pattern.next = next == *number ? -1 : next - 1;
+
+        for (const auto* row : child->getChildWithTagNameIterator ("Row"))
+            for (int drum = 0; drum < Pattern::numDrums; ++drum)
+                if (row->getStringAttribute ("drum") == drumNames[drum])
+                {
+                    const auto tokens = juce::StringArray::fromTokens (row->getStringAttribute ("steps"), " ", "");
+                    for (int k = 0; k < std::min (tokens.size(), pattern.length); ++k)
+                        pattern.rows[(size_t) drum][(size_t) k] = stepFrom (tokens[k]);
+                }
+        bank.patterns[(size_t) *number - 1] = pattern;
+    }
+    return bank;
+}

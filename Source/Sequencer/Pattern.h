@@ -1,0 +1,94 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <optional>
+
+// One step of a drum's row: off, or on with a velocity (1 to 127) and a
+// chance (1 to 100 %) that it plays each time it comes round.
+struct PatternStep
+{
+    bool on = false;
+    int velocity = 100;
+    int chance = 100;
+
+    bool operator== (const PatternStep& other) const { return on == other.on && velocity == other.velocity && chance == other.chance; }
+    bool operator!= (const PatternStep& other) const { return ! (*this == other); }
+};
+
+// The length of a step, in notes of a bar of 4/4.
+enum class StepSize
+{
+    eighth,
+    eighthTriplet,
+    sixteenth,
+    sixteenthTriplet,
+    thirtySecond
+};
+
+// A pattern: for each drum (kick to wood block) a row of up to 64 steps,
+// played at its step size, every second step late by its swing, then
+// followed by the pattern its chain names (itself unless told otherwise).
+// Times are in quarter notes (the host's PPQ).
+struct Pattern
+{
+    static constexpr int maxSteps = 64, numDrums = 4;
+    static constexpr int minSwing = 50, maxSwing = 75;
+
+    int length = 16; // steps, 1 to 64
+    StepSize stepSize = StepSize::sixteenth;
+    int swing = minSwing; // percent of a pair of steps the first one takes, 50 to 75
+    int next = -1;        // the pattern after it, 0 to 15; -1: itself
+    std::array<std::array<PatternStep, maxSteps>, numDrums> rows {};
+
+    // Times within a pattern count ticks, 1200 to a quarter note: every
+    // step size and every swing of a whole percent falls on one, so a step's
+    // time is exact however far the patterns have run.
+    static constexpr juce::int64 ticksPerBeat = 1200;
+
+    juce::int64 stepTicks() const;
+    juce::int64 lengthTicks() const { return length * stepTicks(); }
+
+    // How late every second step (1, 3, 5...) is: at 50 % on time, at 75 %
+    // half a step late.
+    juce::int64 swingDelayTicks() const { return (swing - minSwing) * stepTicks() / 50; }
+
+    // Where step k starts, from the pattern's start.
+    juce::int64 stepStartTicks (int k) const { return k * stepTicks() + (k % 2 == 1 ? swingDelayTicks() : 0); }
+
+    bool operator== (const Pattern& other) const;
+    bool operator!= (const Pattern& other) const { return ! (*this == other); }
+
+    // The step size's name as the window and files show it: "1/16T".
+    static juce::String nameOf (StepSize size);
+    static std::optional<StepSize> stepSizeNamed (const juce::String& name);
+};
+
+// The sixteen patterns, saved with the plug-in's state when they differ from
+// the factory bank, and to and from files in the user's folder.
+struct PatternBank
+{
+    static constexpr int numPatterns = 16;
+    std::array<Pattern, numPatterns> patterns {};
+
+    // The pattern played after pattern index (0 to 15).
+    int nextOf (int index) const;
+
+    bool operator== (const PatternBank& other) const { return patterns == other.patterns; }
+    bool operator!= (const PatternBank& other) const { return ! (*this == other); }
+
+    // The grooves the plug-in comes with, in the styles of its kits.
+    static const PatternBank& factory();
+
+    // As XML: a "Patterns" element with one "Pattern" per pattern that
+    // holds anything, each drum's row as a line of steps ("." off, "100" on
+    // at velocity 100, "100@30" also a 30 % chance).
+    static constexpr const char* tag = "Patterns";
+    std::unique_ptr<juce::XmlElement> toXml() const;
+
+    // The bank in such an element; values out of their ranges are held at
+    // their ends, and what cannot be read is left empty. Nothing when the
+    // element is not a bank.
+    static std::optional<PatternBank> fromXml (const juce::XmlElement& element);
+};

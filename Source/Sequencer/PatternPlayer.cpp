@@ -1,0 +1,91 @@
+#include "Sequencer/PatternPlayer.h"
+
+void PatternPlayer::prepare (double rate)
+{
+    sampleRate = rate > 0.0 ? rate : 48000.0;
+    running = false;
+    playingPattern = -1;
+    playingStep = -1;
+}
+
+void PatternPlayer::choose (int pattern) noexcept
+{
+    if (juce::isPositiveAndBelow (pattern, PatternBank::numPatterns))
+        chosen.store (pattern);
+}
+
+void PatternPlayer::start (int selected) noexcept
+{
+    anchor = { selected, 0.0 };
+    pending = -1;
+    lastSelected = selected;
+    chosen.store (-1);
+}
+
+void PatternPlayer::process (const PatternBank& bank, int selected, const Transport& transport, int numSamples,
+                             const std::array<int, Pattern::numDrums>& keys, juce::MidiBuffer& midi) noexcept
+{
+    selected = juce::jlimit (0, PatternBank::numPatterns - 1, selected);
+    if (! transport.playing || numSamples <= 0 || ! std::isfinite (transport.ppq) || ! (transport.bpm > 0.0))
+    {
+        running = false;
+        playingPattern.store (-1, std::memory_order_relaxed);
+        playingStep.store (-1, std::memory_order_relaxed);
+        return;
+    }
+
+    const auto beatsPerSample = juce::jlimit (1.0, 1000.0, transport.bpm) / 60.0 / sampleRate;
+    const auto continues = running && std::abs (transport.ppq - nextPpq) <= 1.0e-6 + 1.0e-9 * std::abs (nextPpq);
+    const auto first = continues ? nextPpq : transport.ppq;
+
+    // A start, or a jump back before where the patterns were anchored: the
+    // chosen pattern from position 0. A jump on keeps the anchor.
+    if (! running || (! continues && first < anchor.ppq))
+        start (selected);
+    running = true;
+
+    // A new choice waits for the end of the playing pattern.
+    if (const auto note = chosen.exchange (-1); note >= 0)
+        pending = note;
+    if (selected != lastSelected)
+    {
+        pending = selected;
+        lastSelected = selected;
+    }
+
+    auto from = continues ? nextFrom : first - 0.5 * beatsPerSample;
+    const auto to = first + ((double) numSamples - 0.5) * beatsPerSample;
+    nextFrom = to;
+    nextPpq = first + (double) numSamples * beatsPerSample;
+
+    auto take = [&] (const Timeline::Hit& hit)
+    {
+        if (hit.chance < 100 && chance.nextInt (100) >= hit.chance)
+            return;
+        const auto sample = juce::jlimit (0, numSamples - 1, (int) std::llround ((hit.ppq - first) / beatsPerSample));
+        const auto velocity = (juce::uint8) juce::jlimit (1, 127, hit.velocity);
+        midi.addEvent (juce::MidiMessage::noteOn (10, keys[(size_t) hit.drum], velocity), sample);
+        playingPattern.store (hit.pattern, std::memory_order_relaxed);
+        playingStep.store (hit.step, std::memory_order_relaxed);
+    };
+
+    while (from < to)
+    {
+        if (pending >= 0)
+        {
+            // Where the playing pattern's round ends: the new one starts there.
+            const auto place = Timeline::placeAt (bank, anchor, std::max (from, anchor.ppq));
+            const auto end = Timeline::ppqOf (anchor, place.start + bank.patterns[(size_t) place.pattern].lengthTicks());
+            if (end < to)
+            {
+                Timeline::hitsBetween (bank, anchor, from, end, take);
+                anchor = { pending, end };
+                pending = -1;
+                from = end;
+                continue;
+            }
+        }
+        Timeline::hitsBetween (bank, anchor, from, to, take);
+        break;
+    }
+}

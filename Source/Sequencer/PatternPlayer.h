@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Sequencer/Timeline.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+// Plays the patterns on the audio thread: for each block, the steps that
+// start in it become note-ons on their drums' keys at their samples, added
+// to the block's MIDI so that they take exactly the path a played note
+// takes.
+//
+// Where the steps fall comes from the transport's position at the block's
+// first sample (the host's PPQ, or the internal clock's), never from a count
+// of samples: a loop, a jump or a new tempo plays from the right step. Step
+// 0 of the first pattern falls on position 0, a bar's start; the patterns
+// follow their chain from there. A pattern chosen (by the parameter or a
+// note) takes over where the playing one ends.
+//
+// A block covers the positions whose nearest sample lies in it; while the
+// transport runs on, each block starts exactly where the last one ended, so
+// no step is played twice or lost at a block's edge, whatever the tempo.
+class PatternPlayer
+{
+public:
+    struct Transport
+    {
+        bool playing = false;
+        double ppq = 0.0; // at the block's first sample
+        double bpm = 120.0;
+    };
+
+    void prepare (double sampleRate);
+
+    // The generator that draws the steps' chances: the same seed, the same
+    // steps played.
+    void seed (juce::int64 seed) { chance.setSeed (seed); }
+
+    // A pattern chosen by a note, 0 to 15: it plays from the end of the one
+    // playing.
+    void choose (int pattern) noexcept;
+
+    // Adds the block's steps to midi (which must have room for them).
+    // selected: the pattern parameter's choice, 0 to 15.
+    void process (const PatternBank& bank, int selected, const Transport& transport, int numSamples,
+                  const std::array<int, Pattern::numDrums>& keys, juce::MidiBuffer& midi) noexcept;
+
+    // The pattern and step that played last, for the window's light; -1
+    // while stopped. Any thread.
+    int getPlayingPattern() const noexcept { return playingPattern.load (std::memory_order_relaxed); }
+    int getPlayingStep() const noexcept { return playingStep.load (std::memory_order_relaxed); }
+
+private:
+    void start (int selected) noexcept;
+
+    double sampleRate = 48000.0;
+    juce::Random chance;
+
+    bool running = false;
+    double nextFrom = 0.0; // where the next block starts covering, if the transport runs on
+    double nextPpq = 0.0;  // the position the next block should start at
+    Timeline::Anchor anchor;
+    int lastSelected = -1;
+    std::atomic<int> chosen { -1 };
+    int pending = -1;
+
+    std::atomic<int> playingPattern { -1 }, playingStep { -1 };
+};
