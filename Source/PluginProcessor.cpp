@@ -55,7 +55,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamborixAudioProcessor::crea
     for (auto* group : { &KickParameters::getParameters, &SnareParameters::getParameters,
                          &HiHatParameters::getParameters, &WoodParameters::getParameters,
                          &GlobalEffectsParameters::getParameters, &MixParameters::getParameters,
-                         &KickParameters::getLaterParameters, &WoodParameters::getLaterParameters })
+                         &KickParameters::getLaterParameters, &WoodParameters::getLaterParameters,
+                         &SequencerParameters::getParameters })
         for (auto& parameter : group())
             all.push_back (std::move (parameter));
 
@@ -74,6 +75,7 @@ void TamborixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     preparedBlockSize = samplesPerBlock > 0 ? samplesPerBlock : 512;
     preparedChannels = getTotalNumOutputChannels();
     sliceMidi.ensureSize (4096);
+    sequencer.prepare (sampleRate, preparedBlockSize);
 
     // The global effects work on the mix; a drum's chain is ready for the
     // main bus and, when any drum's bus is on, for a stereo bus of its own.
@@ -112,9 +114,15 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = std::min (buffer.getNumChannels(), preparedChannels);
 
+    // The steps of the patterns join the host's notes, on the drums' keys.
+    std::array<int, Pattern::numDrums> keys {};
+    for (size_t drum = 0; drum < keys.size(); ++drum)
+        keys[drum] = setup.getKey (drum);
+    auto& events = sequencer.process (midi, numSamples, getPlayHead(), keys);
+
     if (numSamples <= preparedBlockSize && numChannels == buffer.getNumChannels())
     {
-        renderSlice (buffer, midi);
+        renderSlice (buffer, events);
         return;
     }
 
@@ -127,7 +135,7 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, count);
 
         sliceMidi.clear();
-        for (const auto metadata : midi)
+        for (const auto metadata : events)
         {
             const auto position = juce::jlimit (0, numSamples - 1, metadata.samplePosition);
             if (position >= start && position < start + count)
@@ -274,6 +282,7 @@ void TamborixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = apvts.copyState();
     setup.writeTo (state);
     rolls.writeTo (state);
+    sequencer.writeTo (state);
     const auto width = editorWidth.load();
     if (width != defaultEditorWidth)
         state.setProperty (editorWidthProperty, width, nullptr);
@@ -283,6 +292,7 @@ void TamborixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (auto xml = state.createXml())
     {
         sounds.writeTo (*xml);
+        sequencer.writeBankTo (*xml);
         copyXmlToBinary (*xml, destData);
     }
 }
@@ -300,6 +310,7 @@ void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBy
         auto state = juce::ValueTree::fromXml (*xml);
         setup.readFrom (state);
         rolls.readFrom (state);
+        sequencer.readFrom (state, StateChecks::readChild (*text, StepSequencer::bankTag, apvts).get());
         apvts.replaceState (state);
         sounds.readFrom (*xml, StateChecks::readChildSound (*text, SoundSlots::waitingTag, apvts).get());
 

@@ -10,6 +10,7 @@
 #include "Edit/EditHistory.h"
 #include "Edit/Rolls.h"
 #include "Edit/SoundSlots.h"
+#include "Sequencer/StepSequencer.h"
 #include "State/PlayerSetup.h"
 #include "Util/GlobalEffects.h"
 #include "Util/MixParameters.h"
@@ -100,6 +101,9 @@ public:
     // Rolls of the live sound, with the person's amount and locks (kept in
     // the saved state).
     Rolls& getRolls() noexcept { return rolls; }
+
+    // The patterns, their player and the internal clock (see StepSequencer).
+    StepSequencer& getSequencer() noexcept { return sequencer; }
 
     // The output bus of a drum (kick to wood block): 1 to 4.
     static int busOfDrum (size_t drum) noexcept { return (int) drum + 1; }
@@ -192,6 +196,7 @@ private:
     SoundSlots sounds { apvts };
     EditHistory history { apvts, setup, sounds };
     Rolls rolls { apvts, history };
+    StepSequencer sequencer { apvts };
     bool drumsCopiedToOwnBuses = false;
     std::array<bool, 10> outputConnected { true, true, true, true, true, true, true, true, true, true };
 

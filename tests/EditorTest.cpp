@@ -246,7 +246,8 @@ TEST (Editor, EveryParameterHasOneKnobBoundToItBothWays)
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
         EXPECT_TRUE (bound.insert (mixIds[i]).second) << "two knobs for one parameter";
     }
-    EXPECT_EQ (bound.size(), (size_t) processor->getParameters().size());
+    // The sequencer's two are the pattern view's buttons, not knobs.
+    EXPECT_EQ (bound.size(), ParameterHelpers::soundParametersOf (tree).size());
 }
 
 TEST (Editor, KnobsShowValuesSetWhileTheWindowWasClosed)
@@ -467,11 +468,8 @@ TEST (Editor, KitMenuChoosesKitsMarksAChangedSoundAndSkipsBrokenKitFiles)
                                       });
     ASSERT_NE (techno, factoryKits.end());
     menu.setSelectedId ((int) (techno - factoryKits.begin()) + 1, juce::sendNotificationSync);
-    for (auto* p : processor->getParameters())
-    {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+    for (auto* parameter : ParameterHelpers::soundParametersOf (tree))
         EXPECT_FLOAT_EQ (parameter->getValue(), parameter->convertTo0to1 (techno->values.at (parameter->paramID))) << parameter->paramID;
-    }
     selector.refresh(); // as its timer does
     EXPECT_EQ (selector.getShownText(), "Techno");
 

@@ -10,6 +10,7 @@ struct Expected
     const char* name;
     bool isInt;
     float min, max, step, skew, defaultValue;
+    bool isBool = false; // off or on
 };
 
 // Host order: kick, snare, hi-hat, wood block, global effects, pans,
@@ -67,6 +68,8 @@ inline const Expected expectedParameters[] = {
     { "WOOD_VELOCITY", "Wood Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
     { "KICK_LOW_CUT", "Kick Low Cut", false, 9.0f, 60.0f, 1.0f, 1.0f, 9.0f },
     { "WOOD_LOW_CUT", "Wood Low Cut", false, 9.0f, 60.0f, 1.0f, 1.0f, 9.0f },
+    { "PATTERN_PLAY", "Pattern Play", false, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, true },
+    { "PATTERN", "Pattern", true, 1.0f, 16.0f, 1.0f, 1.0f, 1.0f },
 };
 
 // How many of them there were before the pans: old states and sessions

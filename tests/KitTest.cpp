@@ -119,7 +119,7 @@ TEST (Kits, FactoryKitsAreCompleteNamedAndInMenuOrder)
             EXPECT_NEAR (parameter->convertFrom0to1 (parameter->convertTo0to1 (value)), value, 1.0e-4f * std::max (1.0f, std::abs (value))) << id;
             ids.insert (id);
         }
-        EXPECT_EQ (ids.size(), processor->getParameters().size());
+        EXPECT_EQ (ids.size(), ParameterHelpers::soundParametersOf (tree).size());
     }
 }
 
@@ -295,7 +295,8 @@ TEST (Kits, ChoosingAKitIsAGesturePerParameterAndLeavesProgramsAndStateFormatAlo
     auto processor = makeProcessor();
     auto& tree = processor->getApvts();
     const auto kits = Kits::factoryKits (tree);
-    const auto numParameters = (int) processor->getParameters().size();
+    // Every parameter of the sound; the sequencer's are no kit's.
+    const auto numParameters = (int) ParameterHelpers::soundParametersOf (tree).size();
 
     HostRecord host;
     processor->addListener (&host);
@@ -316,7 +317,7 @@ TEST (Kits, ChoosingAKitIsAGesturePerParameterAndLeavesProgramsAndStateFormatAlo
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Parameters");
     EXPECT_EQ (xml->getNumAttributes(), 0) << "no kit name in the state";
-    EXPECT_EQ (xml->getNumChildElements(), numParameters);
+    EXPECT_EQ (xml->getNumChildElements(), processor->getParameters().size());
 
     RenderHelpers::setParameter (*processor, "KICK_DRIVE", 6.0f);
     EXPECT_FALSE (Kits::matches (kitNamed (kits, "Techno"), tree)) << "a moved knob leaves the kit";

@@ -277,7 +277,7 @@ TEST (Mix, RoutingAndPansTravelInTheStateAndOldStatesGetDefaults)
     // setting takes its default, also in an instance that held others.
     auto old = juce::XmlElement ("Parameters");
     for (auto* child : xml->getChildIterator())
-        if (! child->getStringAttribute ("id").endsWith ("_PAN") && ! child->getStringAttribute ("id").endsWith ("_VELOCITY") && ! child->getStringAttribute ("id").endsWith ("_LOW_CUT"))
+        if (const auto id = child->getStringAttribute ("id"); ! id.endsWith ("_PAN") && ! id.endsWith ("_VELOCITY") && ! id.endsWith ("_LOW_CUT") && ! id.startsWith ("PATTERN"))
             old.addChildElement (new juce::XmlElement (*child));
     ASSERT_EQ (old.getNumChildElements(), 42);
     juce::MemoryBlock oldBlock;

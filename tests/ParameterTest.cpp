@@ -28,6 +28,7 @@ namespace
         auto wood = std::make_shared<WoodParameters> (tree);
         auto global = std::make_shared<GlobalEffectsParameters> (tree);
         auto mix = std::make_shared<MixParameters> (tree);
+        auto sequencer = std::make_shared<SequencerParameters> (tree);
 
         // clang-format off
         return {
@@ -83,6 +84,8 @@ namespace
             { "WOOD_VELOCITY", [=] { return mix->getVelocityAmount (3)->load(); }, 0.75f },
             { "KICK_LOW_CUT", [=] { return kick->getLowCut().value_or (LowCut::offValue); }, 30.0f },
             { "WOOD_LOW_CUT", [=] { return wood->getLowCut().value_or (LowCut::offValue); }, 20.0f },
+            { "PATTERN_PLAY", [=] { return sequencer->isPlayOn() ? 1.0f : 0.0f; }, 1.0f },
+            { "PATTERN", [=] { return (float) sequencer->getPattern() + 1.0f; }, 12.0f },
         };
         // clang-format on
     }
@@ -124,7 +127,8 @@ TEST (Parameters, HostSeesEveryParameterInOrderWithItsDefinition)
         EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), e.defaultValue);
 
         EXPECT_EQ (dynamic_cast<juce::AudioParameterInt*> (ranged) != nullptr, e.isInt);
-        EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat*> (ranged) != nullptr, ! e.isInt);
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (ranged) != nullptr, e.isBool);
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat*> (ranged) != nullptr, ! e.isInt && ! e.isBool);
     }
 }
 
@@ -180,7 +184,8 @@ TEST (Parameters, TextCarriesTheUnitAndReadsBackWithinAStep)
             EXPECT_NEAR (back, value, e.step * 1.001f) << text;
 
             const juce::String id (e.id);
-            const auto unit = id.endsWith ("_LOW_CUT")                                                      ? juce::String (value < 9.5f ? "Off" : " Hz")
+            const auto unit = id.startsWith ("PATTERN")                                                     ? juce::String()
+                              : id.endsWith ("_LOW_CUT")                                                    ? juce::String (value < 9.5f ? "Off" : " Hz")
                               : id.endsWith ("_NOTE")                                                       ? juce::String ("Hz)")
                               : id.endsWith ("_THRESHOLD")                                                  ? juce::String (" dB")
                               : id.endsWith ("_CUTOFF")                                                     ? juce::String ("Hz")

@@ -604,13 +604,15 @@ TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
     const auto run = runTool ({ "--list" });
     ASSERT_EQ (run.exitCode, 0);
     const auto lines = linesOf (run);
-    ASSERT_EQ (lines.size(), 52);
+    ASSERT_EQ (lines.size(), 54);
     EXPECT_TRUE (lines[0].startsWith ("KICK_DECAY"));
     EXPECT_TRUE (lines[0].contains ("0.01 to 1, default 0.25"));
     EXPECT_TRUE (lines[41].startsWith ("GLOBAL_SATURATION_LEVEL"));
     EXPECT_TRUE (lines[45].startsWith ("WOOD_PAN"));
     EXPECT_TRUE (lines[45].contains ("-1 to 1, default 0"));
     EXPECT_TRUE (lines[49].startsWith ("WOOD_VELOCITY"));
+    EXPECT_TRUE (lines[52].startsWith ("PATTERN_PLAY"));
+    EXPECT_TRUE (lines[53].contains ("1 to 16, default 1"));
 }
 
 TEST_F (RenderTool, BadInputFailsClearlyAndLeavesNoFile)

@@ -6,7 +6,10 @@
 
 #include <set>
 
-#include "Sequencer/Timeline.h"
+#include "AllocationCounter.h"
+#include "RenderHelpers.h"
+#include "Sequencer/PatternPlayer.h"
+#include "State/StateChecks.h"
 
 namespace
 {
@@ -165,4 +168,405 @@ TEST (Timeline, StepsFallWhereTheirPositionSaysThroughChainsAndAnyCutIntoBlocks)
         for (size_t i = 0; i < whole.size(); ++i)
             EXPECT_EQ (pieces[i].ppq, whole[i].ppq);
     }
+}
+
+namespace
+{
+    // A host's transport as a test drives it: stretches of constant tempo,
+    // each from a sample and a position (a loop or a jump starts a new
+    // one). Blocks of one size, cut where a stretch starts, as hosts cut
+    // them at a loop's end.
+    struct Stretch
+    {
+        juce::int64 sample;
+        double ppq, bpm;
+    };
+
+    struct Played
+    {
+        juce::int64 sample;
+        int key;
+    };
+
+    constexpr double playerRate = 48000.0;
+    const std::array<int, 4> keys { 36, 38, 42, 43 };
+
+    std::vector<Played> play (const PatternBank& bank, const std::vector<Stretch>& stretches, juce::int64 length, int blockSize,
+                              const std::function<int (juce::int64)>& selectedAt = {})
+    {
+        PatternPlayer player;
+        player.prepare (playerRate);
+        std::vector<Played> played;
+        juce::MidiBuffer midi;
+        for (juce::int64 at = 0; at < length;)
+        {
+            size_t s = 0;
+            while (s + 1 < stretches.size() && stretches[s + 1].sample <= at)
+                ++s;
+            auto end = std::min (length, at + blockSize);
+            if (s + 1 < stretches.size())
+                end = std::min (end, stretches[s + 1].sample);
+            const auto& stretch = stretches[s];
+            const PatternPlayer::Transport transport { true, stretch.ppq + (double) (at - stretch.sample) * stretch.bpm / 60.0 / playerRate, stretch.bpm };
+            midi.clear();
+            player.process (bank, selectedAt ? selectedAt (at) : 0, transport, (int) (end - at), keys, midi);
+            for (const auto metadata : midi)
+                played.push_back ({ at + metadata.samplePosition, metadata.getMessage().getNoteNumber() });
+            at = end;
+        }
+        return played;
+    }
+
+    // Where the steps fall by the positions alone: in each stretch, at the
+    // sample nearest its position.
+    std::vector<Played> expected (const PatternBank& bank, const std::vector<Stretch>& stretches, juce::int64 length)
+    {
+        std::vector<Played> hits;
+        for (size_t s = 0; s < stretches.size(); ++s)
+        {
+            const auto& stretch = stretches[s];
+            const auto end = s + 1 < stretches.size() ? stretches[s + 1].sample : length;
+            const auto beatsPerSample = stretch.bpm / 60.0 / playerRate;
+            Timeline::hitsBetween (bank, {}, stretch.ppq - 0.5 * beatsPerSample, stretch.ppq + ((double) (end - stretch.sample) - 0.5) * beatsPerSample,
+                                   [&] (const Timeline::Hit& hit)
+                                   {
+                                       hits.push_back ({ stretch.sample + std::llround ((hit.ppq - stretch.ppq) / beatsPerSample), keys[(size_t) hit.drum] });
+                                   });
+        }
+        return hits;
+    }
+
+    PatternBank hatsOnEveryStep (int swing)
+    {
+        PatternBank bank;
+        auto& pattern = bank.patterns[0];
+        pattern.swing = swing;
+        for (int k = 0; k < 16; ++k)
+            pattern.rows[2][(size_t) k] = { true, 100, 100 };
+        pattern.rows[0][0] = { true, 127, 100 };
+        return bank;
+    }
+} // namespace
+
+// Steps placed by the host's position at 120 and 97.3 BPM, through a tempo
+// change inside a bar, a loop back and a start in the middle of a bar, at
+// block sizes 1, 17, 512 and 4096: each on the sample its position gives
+// (within one), none doubled or lost.
+TEST (PatternPlayer, EveryStepStartsOnTheSampleItsPositionGives)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Stretch> stretches;
+        juce::int64 length;
+    };
+    const Case cases[] = {
+        { "120 BPM", { { 0, 0.0, 120.0 } }, 200000 },
+        { "97.3 BPM", { { 0, 0.0, 97.3 } }, 200000 },
+        { "a tempo change inside a bar", { { 0, 0.0, 120.0 }, { 69632, 69632 * 2.0 / playerRate, 97.3 } }, 220000 },
+        { "a loop back from beat 6 to beat 1", { { 0, 0.0, 120.0 }, { 144000, 1.0, 120.0 } }, 260000 },
+        { "a start in the middle of a bar", { { 0, 2.3, 120.0 } }, 150000 },
+    };
+    for (const auto swing : { 50, 60 })
+        for (const auto& c : cases)
+        {
+            const auto bank = hatsOnEveryStep (swing);
+            const auto want = expected (bank, c.stretches, c.length);
+            ASSERT_GT (want.size(), 20u);
+            for (const auto blockSize : { 1, 17, 512, 4096 })
+            {
+                SCOPED_TRACE (juce::String (c.name) + ", swing " + juce::String (swing) + ", blocks of " + juce::String (blockSize));
+                const auto got = play (bank, c.stretches, c.length, blockSize);
+                ASSERT_EQ (got.size(), want.size());
+                for (size_t i = 0; i < want.size(); ++i)
+                {
+                    EXPECT_LE (std::abs (got[i].sample - want[i].sample), 1) << i;
+                    EXPECT_EQ (got[i].key, want[i].key) << i;
+                }
+            }
+        }
+
+    // 120 BPM at 48 kHz: 1/16 steps 6,000 samples apart; at 60 % swing
+    // every second one 1,200 samples late (a fifth of a step).
+    const auto straight = play (hatsOnEveryStep (50), { { 0, 0.0, 120.0 } }, 96000, 512);
+    const auto swung = play (hatsOnEveryStep (60), { { 0, 0.0, 120.0 } }, 96000, 512);
+    std::vector<juce::int64> hats, swungHats;
+    for (const auto& p : straight)
+        if (p.key == 42)
+            hats.push_back (p.sample);
+    for (const auto& p : swung)
+        if (p.key == 42)
+            swungHats.push_back (p.sample);
+    ASSERT_EQ (hats.size(), 16u);
+    ASSERT_EQ (swungHats.size(), 16u);
+    for (size_t k = 0; k < 16; ++k)
+    {
+        EXPECT_EQ (hats[k], (juce::int64) k * 6000);
+        EXPECT_EQ (swungHats[k], (juce::int64) k * 6000 + (k % 2 == 1 ? 1200 : 0));
+    }
+}
+
+// A pattern chosen by the parameter or by a note takes over where the
+// playing one ends; a chain plays its patterns in order; a chance of 30 %
+// plays three steps in ten, the same ones for the same seed.
+TEST (PatternPlayer, ChangesWaitForThePatternsEndChainsPlayInOrderAndChanceIsSeeded)
+{
+    PatternBank bank;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& pattern = bank.patterns[(size_t) i];
+        pattern.length = 8 + 4 * i; // 2, 3, 4 and 5 beats
+        pattern.rows[(size_t) i][0] = { true, 100, 100 };
+    }
+    const auto beat = (juce::int64) (playerRate / 2.0); // at 120 BPM
+
+    // The parameter moves to pattern 2 a beat into pattern 1: pattern 1
+    // ends at beat 2, pattern 2's kick... its snare plays from there.
+    const auto byParameter = play (bank, { { 0, 0.0, 120.0 } }, 12 * beat, 512, [&] (juce::int64 at)
+                                   {
+                                       return at >= beat ? 1 : 0;
+                                   });
+    ASSERT_GE (byParameter.size(), 3u);
+    EXPECT_EQ (byParameter[0].sample, 0);
+    EXPECT_EQ (byParameter[0].key, 36);
+    EXPECT_EQ (byParameter[1].sample, 2 * beat);
+    EXPECT_EQ (byParameter[1].key, 38);
+    EXPECT_EQ (byParameter[2].sample, 5 * beat);
+
+    // A chain 1, 3, 4, 1...: kick at 0, hat at 2, wood at 6, kick at 11.
+    bank.patterns[0].next = 2;
+    bank.patterns[2].next = 3;
+    bank.patterns[3].next = 0;
+    const auto chained = play (bank, { { 0, 0.0, 120.0 } }, 12 * beat, 4096);
+    ASSERT_EQ (chained.size(), 4u);
+    const Played chain[] = { { 0, 36 }, { 2 * beat, 42 }, { 6 * beat, 43 }, { 11 * beat, 36 } };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (chained[i].sample, chain[i].sample);
+        EXPECT_EQ (chained[i].key, chain[i].key);
+    }
+
+    // A note chooses pattern 2 (the second of the octave) a beat in.
+    PatternPlayer player;
+    player.prepare (playerRate);
+    juce::MidiBuffer midi;
+    std::vector<Played> byNote;
+    for (juce::int64 at = 0; at < 6 * beat; at += 512)
+    {
+        if (at == 512 * 50)
+            player.choose (1);
+        midi.clear();
+        player.process (bank, 0, { true, (double) at / beat, 120.0 }, 512, keys, midi);
+        for (const auto metadata : midi)
+            byNote.push_back ({ at + metadata.samplePosition, metadata.getMessage().getNoteNumber() });
+    }
+    ASSERT_GE (byNote.size(), 2u);
+    EXPECT_EQ (byNote[1].sample, 2 * beat);
+    EXPECT_EQ (byNote[1].key, 38);
+
+    // Chance: 10,000 steps at 30 %.
+    PatternBank chancy;
+    for (int k = 0; k < 16; ++k)
+        chancy.patterns[0].rows[1][(size_t) k] = { true, 100, 30 };
+    auto playWithSeed = [&] (juce::int64 seed)
+    {
+        PatternPlayer p;
+        p.prepare (playerRate);
+        p.seed (seed);
+        std::vector<juce::int64> steps;
+        juce::MidiBuffer events;
+        const auto blocks = 10000 * 6000 / 4096 + 1;
+        for (juce::int64 b = 0; b < blocks; ++b)
+        {
+            events.clear();
+            p.process (chancy, 0, { true, (double) (b * 4096) / beat, 120.0 }, 4096, keys, events);
+            for (const auto metadata : events)
+                steps.push_back (b * 4096 + metadata.samplePosition);
+        }
+        return steps;
+    };
+    const auto first = playWithSeed (7);
+    EXPECT_NEAR ((double) first.size() / 10000.0, 0.30, 0.01);
+    EXPECT_EQ (playWithSeed (7), first);
+    EXPECT_NE (playWithSeed (8), first);
+}
+
+namespace
+{
+    // A host's play head that the test moves block by block.
+    struct TestPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            info.setPpqPosition (ppq);
+            info.setBpm (bpm);
+            return info;
+        }
+        bool playing = true;
+        double ppq = 0.0, bpm = 120.0;
+    };
+
+    std::unique_ptr<TamborixAudioProcessor> sequencedProcessor (const PatternBank& bank)
+    {
+        auto processor = RenderHelpers::makeProcessor();
+        processor->getSequencer().getPatterns().set (bank);
+        RenderHelpers::setParameter (*processor, "PATTERN_PLAY", 1.0f);
+        RenderHelpers::setParameter (*processor, "KICK_DECAY", 0.05f);
+        return processor;
+    }
+
+} // namespace
+
+// Through the processor, against the same processor playing MIDI notes:
+// a step plays its drum exactly as a note on its sample does. The internal
+// clock at 120 BPM puts 1/16 steps 6,000 samples apart at 48 kHz; the host's
+// transport, once it plays, leads, from its position; stopped, no new step
+// plays and the last one rings out. Nothing allocates on the audio thread
+// meanwhile, a bank published between blocks included.
+TEST (Sequencer, StepsPlayAsNotesOnTheirSamplesFromEitherClockWithoutAllocating)
+{
+    PatternBank bank;
+    for (int k = 0; k < 16; ++k)
+        bank.patterns[0].rows[0][(size_t) k] = { true, 127, 100 };
+    bank.patterns[0].rows[2][3] = { true, 80, 100 };
+
+    auto notesAt = [] (const std::vector<double>& samples, double step)
+    {
+        std::vector<RenderHelpers::Event> events;
+        for (size_t k = 0; k < samples.size(); ++k)
+        {
+            const auto at = (int) std::llround (samples[k]);
+            events.push_back ({ at, juce::MidiMessage::noteOn (10, 36, (juce::uint8) 127) });
+            if (k % 16 == 3)
+                events.push_back ({ (int) std::llround (samples[k - 3] + 3 * step), juce::MidiMessage::noteOn (10, 42, (juce::uint8) 80) });
+        }
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
+                          {
+                              return a.sample < b.sample;
+                          });
+        return events;
+    };
+    auto reference = [&] (const std::vector<double>& samples, double step, int length)
+    {
+        auto plain = RenderHelpers::makeProcessor();
+        RenderHelpers::setParameter (*plain, "KICK_DECAY", 0.05f);
+        return RenderHelpers::render (*plain, 48000.0, 512, length, notesAt (samples, step));
+    };
+
+    auto processor = sequencedProcessor (bank);
+    processor->getSequencer().setInternalPlaying (true);
+    const auto internal = RenderHelpers::render (*processor, 48000.0, 512, 6000 * 32, {});
+    std::vector<double> grid;
+    for (int k = 0; k < 32; ++k)
+        grid.push_back (k * 6000.0);
+    EXPECT_TRUE (internal.channels == reference (grid, 6000.0, 6000 * 32).channels);
+
+    // The host's transport from position 8 (bar 3), at 97.3 BPM.
+    processor = sequencedProcessor (bank);
+    TestPlayHead head;
+    head.ppq = 8.0;
+    head.bpm = 97.3;
+    processor->setPlayHead (&head);
+    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+    std::size_t allocated = 0;
+    const auto step = 0.25 * 60.0 / 97.3 * 48000.0;
+    for (int block = 0; block < 300; ++block)
+    {
+        if (block == 100)
+            processor->getSequencer().getPatterns().set (PatternBank (bank)); // a new snapshot, as an edit publishes
+        if (block * 512 > (int) (15 * step))
+            head.playing = false;
+        midi.clear();
+        ScopedAllocationCounter counter;
+        processor->processBlock (buffer, midi);
+        allocated += counter.count();
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        head.ppq += 512 * head.bpm / 60.0 / 48000.0;
+    }
+    processor->setPlayHead (nullptr);
+    EXPECT_EQ (allocated, 0u);
+
+    // Sixteen steps played, the last rang out, none came after the stop.
+    std::vector<double> hostGrid;
+    for (int k = 0; k < 16; ++k)
+        hostGrid.push_back (k * step);
+    const auto expected = reference (hostGrid, step, 300 * 512);
+    EXPECT_TRUE (out == expected[0]);
+}
+
+// The bank, the tempo and the pattern notes travel in the state, each only
+// when not its default; an old state gets the factory bank with the
+// sequencer off. Kits and A/B leave the sequencer's parameters alone.
+TEST (Sequencer, TheBankTravelsInTheStateAndKitsAndSoundsLeaveItAlone)
+{
+    auto processor = RenderHelpers::makeProcessor();
+    juce::MemoryBlock plain;
+    processor->getStateInformation (plain);
+    const auto plainText = StateChecks::textOfStateBlock (plain.getData(), (int) plain.getSize()).value_or ("");
+    EXPECT_FALSE (plainText.contains (PatternBank::tag));
+    EXPECT_FALSE (plainText.contains (StepSequencer::tempoProperty));
+
+    auto bank = PatternBank::factory();
+    bank.patterns[6].rows[3][5] = { true, 33, 44 };
+    bank.patterns[6].next = 2;
+    processor->getSequencer().getPatterns().set (bank);
+    processor->getSequencer().setTempo (97.5);
+    processor->getSequencer().setFirstPatternNote (60);
+    RenderHelpers::setParameter (*processor, "PATTERN_PLAY", 1.0f);
+    RenderHelpers::setParameter (*processor, "PATTERN", 7.0f);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+
+    auto restored = RenderHelpers::makeProcessor();
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (restored->getSequencer().getPatterns().get() == bank);
+    EXPECT_DOUBLE_EQ (restored->getSequencer().getTempo(), 97.5);
+    EXPECT_EQ (restored->getSequencer().getFirstPatternNote(), 60);
+    EXPECT_FLOAT_EQ (restored->getApvts().getRawParameterValue ("PATTERN")->load(), 7.0f);
+
+    // A kit, a switch to B and back, a roll: the sequencer plays on as it was.
+    auto& tree = restored->getApvts();
+    Kits::apply (Kits::factoryKits (tree)[3], tree);
+    restored->getSounds().switchTo (SoundSlots::Slot::b);
+    restored->getSounds().switchTo (SoundSlots::Slot::a);
+    restored->getRolls().roll (Rolls::Scope::kit, 5);
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("PATTERN_PLAY")->load(), 1.0f);
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("PATTERN")->load(), 7.0f);
+    EXPECT_FALSE (Kits::toText ("Mine", {}, tree).contains ("PATTERN"));
+
+    // The state from before the sequencer.
+    restored->setStateInformation (plain.getData(), (int) plain.getSize());
+    EXPECT_TRUE (restored->getSequencer().getPatterns().get() == PatternBank::factory());
+    EXPECT_DOUBLE_EQ (restored->getSequencer().getTempo(), StepSequencer::defaultTempo);
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("PATTERN_PLAY")->load(), 0.0f);
+}
+
+// Notes in the pattern octave choose patterns and play no drum; a drum whose
+// key lies in the octave keeps it.
+TEST (Sequencer, PatternNotesChooseAndPlayNothingButADrumsOwnKeyStillPlays)
+{
+    PatternBank bank;
+    bank.patterns[0].rows[0][0] = { true, 127, 100 };
+    bank.patterns[1].rows[1][0] = { true, 127, 100 };
+    auto processor = sequencedProcessor (bank);
+    processor->getSetup().setKey (3, 75); // the wood block on the fourth pattern note
+    processor->getSequencer().setInternalPlaying (true);
+
+    // 73 chooses pattern 2 for the next round (the snare at beat 4); 75 plays the wood block.
+    const auto played = RenderHelpers::render (*processor, 48000.0, 512, 6000 * 24,
+                                               { RenderHelpers::noteOn (3000, 73), RenderHelpers::noteOn (3100, 75) });
+    const auto hits = [&] (size_t drum)
+    {
+        return processor->getHitSignal (drum).count.load();
+    };
+    EXPECT_EQ (hits (0), 1u);
+    EXPECT_EQ (hits (1), 1u);
+    EXPECT_EQ (hits (3), 1u);
+    EXPECT_EQ (hits (2), 0u);
 }

@@ -101,7 +101,7 @@ TEST (State, BlockIsBinaryXmlWithOneParamPerParameter)
     auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Parameters");
-    EXPECT_EQ (xml->getNumChildElements(), 52);
+    EXPECT_EQ (xml->getNumChildElements(), 54);
 
     auto* snareNote = xml->getChildByAttribute ("id", "SNARE_NOTE");
     ASSERT_NE (snareNote, nullptr);

@@ -24,7 +24,7 @@ namespace
         { "SNARE_NOISE", 0.005f, 0.2f },
         { "SNARE_REVERB", 0.0f, 0.6f },
         { "SNARE_REVERB_SIZE", 0.2f, 0.8f },
-        { "SNARE_GATE_THRESHOLD", -45.0f, -30.0f },
+        { "SNARE_GATE_THRESHOLD", -50.0f, -38.0f },
         { "SNARE_NOTE", 40.0f, 48.0f },
         { "SNARE_IMPACT", 0.002f, 0.25f },
         { "SNARE_FM", 0.2f, 1.0f },

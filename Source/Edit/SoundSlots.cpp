@@ -1,12 +1,10 @@
 #include "Edit/SoundSlots.h"
 
+#include "Util/ParameterHelpers.h"
+
 std::vector<juce::RangedAudioParameter*> SoundSlots::parametersOf (juce::AudioProcessorValueTreeState& tree)
 {
-    std::vector<juce::RangedAudioParameter*> list;
-    for (auto* p : tree.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            list.push_back (ranged);
-    return list;
+    return ParameterHelpers::soundParametersOf (tree);
 }
 
 namespace

@@ -73,7 +73,8 @@ public:
 
     static juce::String letterOf (Slot slot) { return slot == Slot::a ? "A" : "B"; }
 
-    // The parameters a sound holds: every one of the tree, in its order.
+    // The parameters a sound holds: every one of the tree but the
+    // sequencer's, in its order.
     static std::vector<juce::RangedAudioParameter*> parametersOf (juce::AudioProcessorValueTreeState& tree);
 
 private:

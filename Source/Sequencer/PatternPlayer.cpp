@@ -14,12 +14,10 @@ void PatternPlayer::choose (int pattern) noexcept
         chosen.store (pattern);
 }
 
-void PatternPlayer::start (int selected) noexcept
+void PatternPlayer::start (int pattern) noexcept
 {
-    anchor = { selected, 0.0 };
+    anchor = { pattern, 0.0 };
     pending = -1;
-    lastSelected = selected;
-    chosen.store (-1);
 }
 
 void PatternPlayer::process (const PatternBank& bank, int selected, const Transport& transport, int numSamples,
@@ -34,27 +32,37 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
         return;
     }
 
+    // The transport runs on when it is where the last block said it would
+    // be, give or take what a tempo change within that block moved it
+    // (less than a 1/64 note); anything else is a start, a loop or a jump.
     const auto beatsPerSample = juce::jlimit (1.0, 1000.0, transport.bpm) / 60.0 / sampleRate;
-    const auto continues = running && std::abs (transport.ppq - nextPpq) <= 1.0e-6 + 1.0e-9 * std::abs (nextPpq);
-    const auto first = continues ? nextPpq : transport.ppq;
+    const auto continues = running && std::abs (transport.ppq - nextPpq) <= 1.0 / 64.0;
+    const auto first = transport.ppq;
 
     // A start, or a jump back before where the patterns were anchored: the
-    // chosen pattern from position 0. A jump on keeps the anchor.
+    // pattern chosen last (by a note, else the parameter) from position 0.
+    // A jump on keeps the anchor. A new choice otherwise waits for the end
+    // of the playing pattern.
+    const auto note = chosen.exchange (-1);
     if (! running || (! continues && first < anchor.ppq))
-        start (selected);
+    {
+        start (note >= 0 ? note : selected);
+    }
+    else
+    {
+        if (note >= 0)
+            pending = note;
+        if (selected != lastSelected)
+            pending = selected;
+    }
+    lastSelected = selected;
     running = true;
 
-    // A new choice waits for the end of the playing pattern.
-    if (const auto note = chosen.exchange (-1); note >= 0)
-        pending = note;
-    if (selected != lastSelected)
-    {
-        pending = selected;
-        lastSelected = selected;
-    }
-
+    // From where the last block stopped covering, so that nothing is lost
+    // or played twice between them; a step the host's tempo change put
+    // behind this block's start plays on its first sample.
     auto from = continues ? nextFrom : first - 0.5 * beatsPerSample;
-    const auto to = first + ((double) numSamples - 0.5) * beatsPerSample;
+    const auto to = std::max (from, first + ((double) numSamples - 0.5) * beatsPerSample);
     nextFrom = to;
     nextPpq = first + (double) numSamples * beatsPerSample;
 

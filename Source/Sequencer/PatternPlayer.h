@@ -20,8 +20,9 @@
 // note) takes over where the playing one ends.
 //
 // A block covers the positions whose nearest sample lies in it; while the
-// transport runs on, each block starts exactly where the last one ended, so
-// no step is played twice or lost at a block's edge, whatever the tempo.
+// transport runs on, each block covers from exactly where the last one
+// stopped, so no step is played twice or lost at a block's edge, whatever
+// the tempo.
 class PatternPlayer
 {
 public:
@@ -53,7 +54,7 @@ public:
     int getPlayingStep() const noexcept { return playingStep.load (std::memory_order_relaxed); }
 
 private:
-    void start (int selected) noexcept;
+    void start (int pattern) noexcept;
 
     double sampleRate = 48000.0;
     juce::Random chance;

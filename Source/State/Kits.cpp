@@ -1,6 +1,7 @@
 #include "State/Kits.h"
 
 #include "State/StateChecks.h"
+#include "Util/ParameterHelpers.h"
 
 #include <TamborixKitData.h>
 
@@ -9,14 +10,7 @@ namespace
     // Larger files are not kits (a kit is about 3 kB); they are not read.
     constexpr juce::int64 largestKitFile = 1 << 20;
 
-    std::vector<juce::RangedAudioParameter*> parametersOf (juce::AudioProcessorValueTreeState& tree)
-    {
-        std::vector<juce::RangedAudioParameter*> parameters;
-        for (auto* parameter : tree.processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                parameters.push_back (ranged);
-        return parameters;
-    }
+    std::vector<juce::RangedAudioParameter*> parametersOf (juce::AudioProcessorValueTreeState& tree) { return ParameterHelpers::soundParametersOf (tree); }
 
     // The parameter's value once it holds v (ranges snap and clamp), 0..1.
     float normalised (const juce::RangedAudioParameter& parameter, float v) { return parameter.convertTo0to1 (v); }
@@ -163,7 +157,8 @@ namespace Kits
         for (int i = 0; i < xml->getNumAttributes(); ++i)
             kit.setAttribute (xml->getAttributeName (i), xml->getAttributeValue (i));
         for (auto* child : xml->getChildIterator())
-            kit.addChildElement (new juce::XmlElement (*child));
+            if (ParameterHelpers::isSoundParameter (child->getStringAttribute ("id")))
+                kit.addChildElement (new juce::XmlElement (*child));
 
         return kit.toString();
     }

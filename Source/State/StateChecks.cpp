@@ -174,4 +174,16 @@ namespace StateChecks
             }
         return {};
     }
+
+    std::unique_ptr<juce::XmlElement> readChild (const juce::String& text, const juce::String& tag, juce::AudioProcessorValueTreeState& tree)
+    {
+        auto xml = parseState (text, tree);
+        if (xml == nullptr)
+            return {};
+
+        for (auto* child : xml->getChildIterator())
+            if (child->getTagName() == tag)
+                return std::make_unique<juce::XmlElement> (*child);
+        return {};
+    }
 } // namespace StateChecks

@@ -28,4 +28,10 @@ namespace StateChecks
     // not finite numbers made defaults). Null when there is none or the
     // text is unusable.
     std::unique_ptr<juce::XmlElement> readChildSound (const juce::String& text, const juce::String& tag, juce::AudioProcessorValueTreeState& tree);
+
+    // Another element kept in the same text beside the parameters (not a
+    // sound): the root's first child element of that tag, as it stands,
+    // its reader to check each value. Null when there is none or the text
+    // is unusable.
+    std::unique_ptr<juce::XmlElement> readChild (const juce::String& text, const juce::String& tag, juce::AudioProcessorValueTreeState& tree);
 } // namespace StateChecks

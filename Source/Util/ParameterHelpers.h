@@ -15,6 +15,22 @@ namespace ParameterHelpers
 {
     using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
 
+    // The parameters that make the sound (the drums', the global effects',
+    // the pans and velocity amounts): what a kit, A or B hold. The
+    // sequencer's (their IDs start with "PATTERN") play the sound and are no
+    // part of it.
+    inline bool isSoundParameter (const juce::String& id) { return ! id.startsWith ("PATTERN"); }
+
+    // Those of the tree, in host order.
+    inline std::vector<juce::RangedAudioParameter*> soundParametersOf (juce::AudioProcessorValueTreeState& tree)
+    {
+        std::vector<juce::RangedAudioParameter*> found;
+        for (auto* parameter : tree.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && isSoundParameter (ranged->getParameterID()))
+                found.push_back (ranged);
+        return found;
+    }
+
     struct Row
     {
         const char* id;

@@ -140,6 +140,7 @@ namespace RollStatistics
         row.loudestDemoDb = -1000.0;
         row.lowestCentroid.fill (1.0e9);
         row.highestCentroid.fill (0.0);
+        row.quietestDb.fill (1000.0);
 
         std::vector<std::vector<Hit>> rolled;
         std::vector<double> fromStart, pairs;
@@ -173,6 +174,7 @@ namespace RollStatistics
                 row.quietestHitDb = std::min (row.quietestHitDb, peak);
                 row.lowestCentroid[drums[k]] = std::min (row.lowestCentroid[drums[k]], hits[k].centroid);
                 row.highestCentroid[drums[k]] = std::max (row.highestCentroid[drums[k]], hits[k].centroid);
+                row.quietestDb[drums[k]] = std::min (row.quietestDb[drums[k]], peak);
             }
             row.notFinite += finite ? 0 : 1;
             row.inaudible += anyQuiet ? 1 : 0;
@@ -198,7 +200,7 @@ namespace RollStatistics
             << std::setw (11) << "not finite" << std::setw (11) << "inaudible" << std::setw (12) << "quietest dB"
             << std::setw (12) << "demo > 0 dB" << std::setw (12) << "loudest dB" << std::setw (14) << "pairs median"
             << std::setw (10) << "pairs 5%" << std::setw (14) << "start median" << std::setw (10) << "start 5%"
-            << "   centroid Hz (lowest-highest)\n";
+            << "   centroid Hz (lowest-highest), quietest hit dBFS\n";
         out << std::fixed;
         const auto amounts = amount ? std::vector<float> { *amount } : std::vector<float> { 1.0f, 0.2f };
         const auto allScopes = scopes.empty() ? std::vector<Rolls::Scope> { Rolls::Scope::kit, Rolls::Scope::kick, Rolls::Scope::snare, Rolls::Scope::hiHat, Rolls::Scope::wood } : scopes;
@@ -213,7 +215,8 @@ namespace RollStatistics
                     << std::setw (14) << row.startMedian << std::setw (10) << row.startFifth << "  ";
                 for (size_t d = 0; d < 4; ++d)
                     if (row.highestCentroid[d] > 0.0)
-                        out << " " << PlayerSetup::drumNames[d] << " " << std::setprecision (0) << row.lowestCentroid[d] << "-" << row.highestCentroid[d];
+                        out << " " << PlayerSetup::drumNames[d] << " " << std::setprecision (0) << row.lowestCentroid[d] << "-" << row.highestCentroid[d]
+                            << " (" << std::setprecision (1) << row.quietestDb[d] << ")";
                 out << "\n"
                     << std::flush;
             }

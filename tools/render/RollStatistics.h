@@ -29,6 +29,7 @@ namespace RollStatistics
         double pairMedian = 0, pairFifth = 0;                        // distance between rolls from one kit, dB
         double startMedian = 0, startFifth = 0;                      // distance from the start, dB
         std::array<double, 4> lowestCentroid {}, highestCentroid {}; // of each drum's hit, Hz (rolled drums only)
+        std::array<double, 4> quietestDb {};                         // each drum's quietest hit peak, dBFS
     };
 
     // withDemo false leaves the demo out (its two columns stay empty): the
