@@ -112,6 +112,14 @@ TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
         { "a roll of nothing", { in, "--roll", "cowbell" }, 2, "--roll takes kit, kick, snare, hihat or wood" },
         { "an amount past wild", { in, "--roll", "kit", "--amount", "1.5" }, 2, "the amount (--amount) must be a number from 0 to 1" },
         { "an amount without a roll", { in, "--amount", "0.5" }, 2, "--amount goes with --roll" },
+        { "a pattern past 16", { "--pattern", "17" }, 2, "the pattern (--pattern) must be a number from 1 to 16" },
+        { "bars without a pattern", { in, "--bars", "8" }, 2, "go with --pattern" },
+        { "a MIDI export without a pattern", { in, "--export-midi", path ("out.mid") }, 2, "go with --pattern" },
+        { "a pattern and a MIDI file", { in, "--pattern", "2" }, 2, "--pattern renders a pattern: it takes no MIDI file" },
+        { "a tempo too slow", { "--pattern", "2", "--tempo", "20" }, 2, "the tempo (--tempo) must be a number from 40 to 300" },
+        { "a MIDI export over the state it loads", { "--pattern", "2", "--state", path ("in.state"), "--export-midi", path ("in.state") }, 1, "it is the state file (--state)" },
+        { "a pattern file that is not there", { "--pattern", "2", "-o", path ("p.wav"), "--patterns", path ("none.tamborixpatterns") }, 1, "pattern file not found" },
+        { "a pattern file that is a MIDI file", { "--pattern", "2", "-o", path ("p.wav"), "--patterns", in }, 1, "not a Tamborix pattern file" },
     };
 
     const auto before = hashes (folder);

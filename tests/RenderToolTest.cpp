@@ -5,6 +5,8 @@
 // and whose SFZ and SoundFont map them as a sampler needs.
 #include <gtest/gtest.h>
 
+#include "Sequencer/PatternFiles.h"
+
 #include "Measure.h"
 #include "Midi.h"
 #include "ProgramRun.h"
@@ -597,6 +599,79 @@ TEST_F (RenderTool, RollStatisticsPrintATableOfWhatRollsMake)
     ASSERT_GE (lines.size(), 4);
     EXPECT_TRUE (lines[lines.size() - 1].startsWith ("wood    0.2")) << lines[lines.size() - 1];
     EXPECT_TRUE (lines[lines.size() - 1].contains ("wood ")) << "its centroids";
+}
+
+// A pattern renders without a MIDI file, and --export-midi writes the notes
+// that render played: the file, rendered with the same seed, gives the same
+// bytes. The file holds the tempo, 1200 ticks a quarter note and each step
+// on its tick, on the keys in force; a bank from a pattern file plays.
+TEST_F (RenderTool, APatternRendersAndItsMidiFileRendersTheSameBytes)
+{
+    auto renderWith = [&] (const char* name, juce::StringArray arguments)
+    {
+        arguments.addArray ({ "-o", path (name), "--kit", "Trap", "--keys", "gm" });
+        if (! arguments.contains ("--seed"))
+            arguments.addArray ({ "--seed", "4" });
+        const auto run = runTool (arguments);
+        EXPECT_EQ (run.exitCode, 0) << name << run.output;
+        juce::MemoryBlock bytes;
+        folder.getChildFile (name).loadFileAsData (bytes);
+        return bytes;
+    };
+
+    // Trap's 1/32 hats with chance (Glitch, 14) at 97.3 BPM, chained to itself.
+    const auto pattern = renderWith ("pattern.wav", { "--pattern", "14", "--bars", "3", "--tempo", "97.3", "--export-midi", path ("pattern.mid") });
+    const auto fromFile = renderWith ("from-file.wav", { path ("pattern.mid") });
+    EXPECT_GT (pattern.getSize(), 100000u);
+    EXPECT_EQ (pattern, fromFile);
+
+    juce::FileInputStream in (folder.getChildFile ("pattern.mid"));
+    juce::MidiFile midi;
+    ASSERT_TRUE (midi.readFrom (in));
+    EXPECT_EQ (midi.getTimeFormat(), 1200);
+    std::vector<juce::MidiMessage> notes;
+    double tempo = 0.0;
+    for (const auto* holder : *midi.getTrack (0))
+    {
+        if (holder->message.isTempoMetaEvent())
+            tempo = 60.0 / holder->message.getTempoSecondsPerQuarterNote();
+        if (holder->message.isNoteOn())
+            notes.push_back (holder->message);
+    }
+    EXPECT_NEAR (tempo, 97.3, 0.001);
+    const auto& glitch = PatternBank::factory().patterns[13];
+    int sure = 0, chancy = 0;
+    for (int k = 0; k < glitch.length; ++k)
+        for (const auto& row : glitch.rows)
+            if (row[(size_t) k].on)
+                ++(row[(size_t) k].chance == 100 ? sure : chancy);
+    EXPECT_GE ((int) notes.size(), 3 * sure);
+    EXPECT_LT ((int) notes.size(), 3 * (sure + chancy));
+    for (const auto& note : notes)
+    {
+        EXPECT_EQ ((int) note.getTimeStamp() % 150, 0) << "every step on a 1/32 tick";
+        EXPECT_TRUE (note.getNoteNumber() == 36 || note.getNoteNumber() == 38 || note.getNoteNumber() == 42 || note.getNoteNumber() == 76) << note.getNoteNumber();
+    }
+
+    // Another seed draws other chances.
+    renderWith ("other.wav", { "--pattern", "14", "--bars", "3", "--tempo", "97.3", "--export-midi", path ("other.mid"), "--seed", "5" });
+    juce::MemoryBlock first, other;
+    folder.getChildFile ("pattern.mid").loadFileAsData (first);
+    folder.getChildFile ("other.mid").loadFileAsData (other);
+    EXPECT_NE (first, other);
+
+    // A bank from a file: pattern 3 holds one kick.
+    PatternBank bank;
+    bank.patterns[2].rows[0][0] = { true, 127, 100 };
+    ASSERT_TRUE (PatternFiles::write (bank, folder.getChildFile ("one.tamborixpatterns")).wasOk());
+    renderWith ("one.wav", { "--pattern", "3", "--bars", "1", "--patterns", path ("one.tamborixpatterns"), "--export-midi", path ("one.mid") });
+    juce::FileInputStream oneIn (folder.getChildFile ("one.mid"));
+    juce::MidiFile one;
+    ASSERT_TRUE (one.readFrom (oneIn));
+    int oneNotes = 0;
+    for (const auto* holder : *one.getTrack (0))
+        oneNotes += holder->message.isNoteOn() ? 1 : 0;
+    EXPECT_EQ (oneNotes, 1);
 }
 
 TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)

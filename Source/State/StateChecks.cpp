@@ -175,6 +175,13 @@ namespace StateChecks
         return {};
     }
 
+    std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
+    {
+        if (! namesInTagsAreValid (text.getCharPointer()))
+            return {};
+        return juce::parseXML (text);
+    }
+
     std::unique_ptr<juce::XmlElement> readChild (const juce::String& text, const juce::String& tag, juce::AudioProcessorValueTreeState& tree)
     {
         auto xml = parseState (text, tree);

@@ -29,6 +29,11 @@ namespace StateChecks
     // text is unusable.
     std::unique_ptr<juce::XmlElement> readChildSound (const juce::String& text, const juce::String& tag, juce::AudioProcessorValueTreeState& tree);
 
+    // Any XML text, parsed only when the names in its tags are such as
+    // JUCE's parser takes without asserting; null otherwise, or when it is
+    // not XML.
+    std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
     // Another element kept in the same text beside the parameters (not a
     // sound): the root's first child element of that tag, as it stands,
     // its reader to check each value. Null when there is none or the text

@@ -14,6 +14,11 @@ namespace Midi
         if (! in.openedOk() || ! midiFile.readFrom (in, true, &format))
             return "not a Standard MIDI File: " + file.getFullPathName();
 
+        return eventsOf (std::move (midiFile), sampleRate);
+    }
+
+    std::vector<TimedEvent> eventsOf (juce::MidiFile midiFile, double sampleRate)
+    {
         midiFile.convertTimestampTicksToSeconds(); // follows the tempo map
 
         std::vector<TimedEvent> events;

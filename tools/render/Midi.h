@@ -12,6 +12,9 @@ namespace Midi
     // error message instead when the file cannot be read as MIDI.
     std::variant<std::vector<TimedEvent>, juce::String> readFile (const juce::File& file, double sampleRate);
 
+    // The same for a MIDI file in memory (its times in ticks).
+    std::vector<TimedEvent> eventsOf (juce::MidiFile midiFile, double sampleRate);
+
     // A few bars of all four drums with varied velocities, at 100 bpm.
     std::vector<TimedEvent> demoGroove (double sampleRate);
 } // namespace Midi

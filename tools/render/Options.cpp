@@ -51,6 +51,13 @@ namespace Options
                "  --amount 0..1            how far a roll goes, subtle (0) to wild (1) (default: the\n"
                "                           state's, 0.5)\n"
                "  --set ID=VALUE           a parameter in its own units; repeatable (see --list)\n"
+               "  --pattern N              render pattern N (1 to 16, following its chain) instead of a\n"
+               "                           MIDI file or the demo\n"
+               "  --bars B                 how many bars of 4/4 the pattern plays, 1 to 10000 (default 4)\n"
+               "  --tempo BPM              the pattern's tempo, 40 to 300 (default: the state's, 120)\n"
+               "  --patterns FILE          play from the bank in this pattern file (default: the state's)\n"
+               "  --export-midi FILE.mid   also write the pattern's notes as a Standard MIDI File, on\n"
+               "                           the drums' keys, with the tempo\n"
                "  --state FILE             load a state saved by the plug-in (it plays its live sound)\n"
                "  --sound a|b              play sound A or B of the state (the plug-in's A/B)\n"
                "  --save-state FILE        save the state used for this render\n"
@@ -152,6 +159,27 @@ namespace Options
                 job.floatOutput = true;
             else if (argument == "--list")
                 job.listParameters = true;
+            else if (argument == "--patterns")
+                error = fileFor (job.patternsFile);
+            else if (argument == "--export-midi")
+                error = fileFor (job.midiToExport);
+            else if (argument == "--pattern" || argument == "--bars" || argument == "--tempo")
+            {
+                const auto parsed = argument == "--pattern" ? numberFor ("the pattern (--pattern)", 1, 16)
+                                    : argument == "--bars"  ? numberFor ("the bars (--bars)", 1, 10000)
+                                                            : numberFor ("the tempo (--tempo)", 40, 300);
+                if (auto* message = std::get_if<juce::String> (&parsed))
+                    return *message;
+                const auto v = std::get<double> (parsed);
+                if (argument != "--tempo" && v != std::floor (v))
+                    return argument + " takes a whole number, not " + juce::String (v);
+                if (argument == "--pattern")
+                    job.pattern = (int) v - 1;
+                else if (argument == "--bars")
+                    job.bars = (int) v;
+                else
+                    job.tempo = v;
+            }
             else if (argument == "--export-pack")
                 error = fileFor (job.packFolder);
             else if (argument == "--force")
@@ -312,6 +340,10 @@ namespace Options
             return "--stems writes the mix as mix.wav in its folder: give it or -o, not both";
         if (job.stemsFolder != juce::File() && (job.packFolder != juce::File() || job.benchmark))
             return "--stems goes with a render, not with --export-pack or --benchmark";
+        if (! job.pattern && (given.count ("--bars") > 0 || job.tempo || job.patternsFile != juce::File() || job.midiToExport != juce::File()))
+            return "--bars, --tempo, --patterns and --export-midi go with --pattern";
+        if (job.pattern && (haveMidi || job.packFolder != juce::File()))
+            return "--pattern renders a pattern: it takes no MIDI file and goes with a render, not --export-pack";
         if (job.rollAmount && job.rolls.empty() && job.rollStatistics == 0)
             return "--amount goes with --roll";
         if (job.packFolder == juce::File() && (job.forcePack || job.layers != 4))

@@ -44,6 +44,11 @@ struct RenderJob
     std::vector<Rolls::Scope> rolls;                          // --roll, in order, after the takes
     std::optional<float> rollAmount;                          // --amount; none: the state's
     std::vector<std::pair<juce::String, float>> settings;     // --set ID=VALUE, in order, after the rolls
+    std::optional<int> pattern;                               // --pattern N (0 to 15 here, 1 to 16 on the command line): render it, not MIDI
+    int bars = 4;                                             // --bars: how long the pattern plays
+    std::optional<double> tempo;                              // --tempo BPM; none: the state's
+    juce::File patternsFile;                                  // --patterns: a bank to play from; none: the state's
+    juce::File midiToExport;                                  // --export-midi: the pattern's notes as a MIDI file
     std::array<std::optional<PlayerSetup::Output>, 4> routes; // --route DRUM=own|mix, kick to wood block; none: as the state says
     std::optional<PlayerSetup::KeyMap> keyMap;                // --keys gm|tamborix; none: as the state says
     std::array<std::optional<int>, 4> keys;                   // --key DRUM=NOTE, after --keys; none: as the map or state says

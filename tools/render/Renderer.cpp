@@ -3,7 +3,10 @@
 #include "OutputFiles.h"
 
 #include "Edit/DrumSettings.h"
+#include "Midi.h"
+#include "PatternRender.h"
 #include "QuietConsole.h"
+#include "Sequencer/PatternFiles.h"
 #include "State/Kits.h"
 
 namespace
@@ -165,6 +168,16 @@ namespace Renderer
             processor->getRolls().setAmount (*job.rollAmount);
         for (size_t i = 0; i < job.rolls.size(); ++i)
             processor->getRolls().roll (job.rolls[i], rollSeed (job.seed, i));
+
+        if (job.patternsFile != juce::File())
+        {
+            auto read = PatternFiles::read (job.patternsFile);
+            if (auto* message = std::get_if<juce::String> (&read))
+                return *message;
+            processor->getSequencer().getPatterns().set (std::get<PatternBank> (read));
+        }
+        if (job.tempo)
+            processor->getSequencer().setTempo (*job.tempo);
 
         for (const auto& [id, value] : job.settings)
         {
@@ -392,6 +405,23 @@ namespace Renderer
         for (const auto& kit : Kits::allKits (processor.getApvts()))
             listing << kit.name << "\t" << kit.description << "\n";
         return listing;
+    }
+
+    std::variant<std::pair<juce::MidiFile, std::vector<TimedEvent>>, juce::String> patternNotes (const RenderJob& job)
+    {
+        QuietConsole quiet;
+        auto made = makeProcessor (job);
+        if (auto* message = std::get_if<juce::String> (&made))
+            return *message;
+        auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
+
+        std::array<int, Pattern::numDrums> keys {};
+        for (size_t drum = 0; drum < keys.size(); ++drum)
+            keys[drum] = processor.getSetup().getKey (drum);
+        auto file = PatternRender::midiFileOf (processor.getSequencer().getPatterns().get(), job.pattern.value_or (0), job.bars,
+                                               processor.getSequencer().getTempo(), keys, job.seed);
+        auto events = Midi::eventsOf (file, job.sampleRate);
+        return std::make_pair (std::move (file), std::move (events));
     }
 
     std::optional<Kit> kitNamed (const juce::String& name)

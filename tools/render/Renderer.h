@@ -107,6 +107,11 @@ namespace Renderer
     // rendered for a second in mono, with the job's rate and seed.
     std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, 4>>> renderKitHits (const RenderJob& job);
 
+    // The notes of the job's pattern (--pattern, --bars, --tempo, from the
+    // bank of --patterns or the state), as a MIDI file and as the render's
+    // events, or an error message.
+    std::variant<std::pair<juce::MidiFile, std::vector<TimedEvent>>, juce::String> patternNotes (const RenderJob& job);
+
     // The kit of this name (the same name, or the same but for case), if
     // there is one: its own name and description.
     std::optional<Kit> kitNamed (const juce::String& name);

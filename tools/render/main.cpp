@@ -69,6 +69,8 @@ namespace
             inputs.push_back ({ "the MIDI file", job.midiFile });
         if (job.stateToLoad != juce::File())
             inputs.push_back ({ "the state file (--state)", job.stateToLoad });
+        if (job.patternsFile != juce::File())
+            inputs.push_back ({ "the pattern file (--patterns)", job.patternsFile });
         return inputs;
     }
 
@@ -245,11 +247,23 @@ namespace
             outputs.push_back ({ "the picture (--plot)", job.plotFile });
         if (job.stateToSave != juce::File())
             outputs.push_back ({ "the state file (--save-state)", job.stateToSave });
+        if (job.midiToExport != juce::File())
+            outputs.push_back ({ "the MIDI file (--export-midi)", job.midiToExport });
         if (auto error = OutputFiles::checkPaths (outputs, inputsOf (job)); error.isNotEmpty())
             return fail (error);
 
         std::vector<TimedEvent> events;
-        if (job.midiFile == juce::File())
+        std::optional<juce::MidiFile> patternFile;
+        if (job.pattern)
+        {
+            auto notes = Renderer::patternNotes (job);
+            if (auto* message = std::get_if<juce::String> (&notes))
+                return fail (*message);
+            auto& [file, patternEvents] = std::get<std::pair<juce::MidiFile, std::vector<TimedEvent>>> (notes);
+            patternFile = std::move (file);
+            events = std::move (patternEvents);
+        }
+        else if (job.midiFile == juce::File())
             events = Renderer::onKeys (Midi::demoGroove (job.sampleRate), Renderer::keysOf (job));
         else
         {
@@ -359,6 +373,14 @@ namespace
         if (job.stateToSave != juce::File())
             if (auto error = Renderer::saveState (*processor, files.temporaryFor (job.stateToSave), job.stateToSave); error.isNotEmpty())
                 return fail (error);
+
+        if (patternFile && job.midiToExport != juce::File())
+        {
+            const auto temporary = files.temporaryFor (job.midiToExport);
+            juce::FileOutputStream out (temporary);
+            if (! out.openedOk() || ! patternFile->writeTo (out, 1) || (out.flush(), out.getStatus().failed()))
+                return fail (OutputFiles::writeFailure (temporary, job.midiToExport, &out));
+        }
 
         if (auto error = files.commit(); error.isNotEmpty())
             return fail (error);
