@@ -42,7 +42,8 @@ namespace
     }
 
     // Seconds of work per second of audio for one pattern, timing the
-    // processor's blocks alone: "dense" plays the pattern; "idle" plays one hit of each drum, waits
+    // processor's blocks alone: "dense" plays the pattern; "pattern" has the
+    // sequencer play it; "idle" plays one hit of each drum, waits
     // (untimed) until every tail has died, then times silence; "silent" times
     // an instance that never plays.
     double timeProcessor (const juce::String& pattern, int blockSize)
@@ -59,7 +60,21 @@ namespace
         // Every block's events, laid out before the clock starts: only the
         // processor's own work is timed, as a host would see it.
         std::vector<juce::MidiBuffer> midi (static_cast<size_t> (blocks));
-        if (pattern == "dense")
+        if (pattern == "pattern")
+        {
+            // The dense pattern again, played by the sequencer on its own
+            // clock: every drum on every 1/16 step at 120 BPM.
+            PatternBank bank;
+            for (auto& row : bank.patterns[0].rows)
+                for (int k = 0; k < 16; ++k)
+                    row[(size_t) k] = { true, 102, 100 };
+            processor.getSequencer().getPatterns().set (bank);
+            processor.getSequencer().setTempo (120.0);
+            processor.getSequencer().setInternalPlaying (true);
+            auto* play = processor.getApvts().getParameter ("PATTERN_PLAY");
+            play->setValueNotifyingHost (1.0f);
+        }
+        else if (pattern == "dense")
         {
             for (const auto& event : densePattern())
                 if (const auto block = static_cast<int> (event.sample / blockSize); block < blocks)
@@ -266,7 +281,7 @@ namespace Benchmark
     void run (std::ostream& out, int runs)
     {
         const int blockSizes[] = { 32, 128, 512 };
-        const char* patterns[] = { "dense", "idle", "silent", "floor", "floor-mono" };
+        const char* patterns[] = { "dense", "pattern", "idle", "silent", "floor", "floor-mono" };
 
         out << "Tamborix benchmark: 48 kHz stereo, one thread, median of " << runs << " runs of "
             << patternSeconds << " s each\n\n";
@@ -300,14 +315,15 @@ namespace Benchmark
             return median (ratios);
         };
 
-        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent\n";
+        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent   pattern/dense\n";
         for (auto blockSize : blockSizes)
         {
             out << juce::String (blockSize).paddedLeft (' ', 5)
                 << juce::String (ratio ("floor", blockSize), 2).paddedLeft (' ', 14)
                 << juce::String (ratio ("floor-mono", blockSize), 2).paddedLeft (' ', 19)
                 << juce::String (ratio ("idle", blockSize), 1).paddedLeft (' ', 13)
-                << juce::String (ratio ("silent", blockSize), 1).paddedLeft (' ', 15) << "\n";
+                << juce::String (ratio ("silent", blockSize), 1).paddedLeft (' ', 15)
+                << juce::String (1.0 / ratio ("pattern", blockSize), 3).paddedLeft (' ', 16) << "\n";
         }
     }
 } // namespace Benchmark
