@@ -473,6 +473,7 @@ TEST (Sequencer, StepsPlayAsNotesOnTheirSamplesFromEitherClockWithoutAllocating)
     processor->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
+    midi.ensureSize (1 << 16);
     std::vector<float> out;
     std::size_t allocated = 0;
     const auto step = 0.25 * 60.0 / 97.3 * 48000.0;
@@ -482,7 +483,11 @@ TEST (Sequencer, StepsPlayAsNotesOnTheirSamplesFromEitherClockWithoutAllocating)
             processor->getSequencer().getPatterns().set (PatternBank (bank)); // a new snapshot, as an edit publishes
         if (block * 512 > (int) (15 * step))
             head.playing = false;
+        // Now and then a flood of the host's notes that no drum plays.
         midi.clear();
+        if (block % 10 == 5)
+            for (int i = 0; i < 2000; ++i)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 100 + i % 28, (juce::uint8) 90), i % 512);
         ScopedAllocationCounter counter;
         processor->processBlock (buffer, midi);
         allocated += counter.count();

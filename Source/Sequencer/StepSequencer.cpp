@@ -5,13 +5,15 @@ StepSequencer::StepSequencer (juce::AudioProcessorValueTreeState& tree)
 {
 }
 
-void StepSequencer::prepare (double rate, int maximumEvents)
+void StepSequencer::prepare (double rate, int maximumBlockSize)
 {
     sampleRate = rate;
     player.prepare (rate);
-    // Room for the host's events and a step of every drum on every sample
-    // of a block is more than any block needs; a step is one note-on.
-    own.ensureSize ((size_t) std::max (4096, maximumEvents * 16));
+    // A block's steps are a few notes per drum; the host's events and the
+    // steps together fit the other buffer unless a host floods a block
+    // with thousands of events (then the steps join its own buffer).
+    steps.ensureSize ((size_t) std::max (4096, maximumBlockSize * 4));
+    own.ensureSize (ownCapacity);
 }
 
 void StepSequencer::setInternalPlaying (bool shouldPlay) noexcept
@@ -29,18 +31,16 @@ void StepSequencer::setTempo (double bpm) noexcept
 juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead,
                                           const std::array<int, Pattern::numDrums>& keys) noexcept
 {
-    const auto playOn = parameters.isPlayOn();
+    // Notes in the pattern octave choose patterns. They reach the drums as
+    // any note does, and play none unless a drum has that key.
     const auto first = firstPatternNote.load();
-    auto isPatternNote = [&] (const juce::MidiMessage& m)
-    {
-        const auto note = m.getNoteNumber();
-        return (m.isNoteOn() || m.isNoteOff()) && note >= first && note < first + PatternBank::numPatterns && std::find (keys.begin(), keys.end(), note) == keys.end();
-    };
-
-    auto anyPatternNote = false;
     for (const auto metadata : midi)
-        if (isPatternNote (metadata.getMessage()))
-            anyPatternNote = true;
+    {
+        const auto message = metadata.getMessage();
+        const auto note = message.getNoteNumber();
+        if (message.isNoteOn() && note >= first && note < first + PatternBank::numPatterns && std::find (keys.begin(), keys.end(), note) == keys.end())
+            player.choose (note - first);
+    }
 
     // The transport: the host's while it plays, else the internal clock.
     PatternPlayer::Transport transport;
@@ -54,29 +54,23 @@ juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples
         transport = { true, internalPpq, tempo.load() };
         internalPpq += numSamples * transport.bpm / 60.0 / sampleRate;
     }
-
-    if (! playOn)
+    if (! parameters.isPlayOn())
         transport.playing = false;
-    if (! transport.playing && ! anyPatternNote)
-    {
-        player.process (patterns.acquire(), parameters.getPattern(), transport, numSamples, keys, own); // stops it
-        return midi;
-    }
 
-    own.clear();
-    for (const auto metadata : midi)
+    steps.clear();
+    player.process (patterns.acquire(), parameters.getPattern(), transport, numSamples, keys, steps);
+    if (steps.isEmpty())
+        return midi;
+
+    if ((size_t) (midi.data.size() + steps.data.size()) <= ownCapacity)
     {
-        const auto message = metadata.getMessage();
-        if (isPatternNote (message))
-        {
-            if (message.isNoteOn())
-                player.choose (message.getNoteNumber() - first);
-            continue;
-        }
-        own.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+        own.clear();
+        own.addEvents (midi, 0, -1, 0);
+        own.addEvents (steps, 0, -1, 0);
+        return own;
     }
-    player.process (patterns.acquire(), parameters.getPattern(), transport, numSamples, keys, own);
-    return own;
+    midi.addEvents (steps, 0, -1, 0);
+    return midi;
 }
 
 void StepSequencer::writeTo (juce::ValueTree& state) const

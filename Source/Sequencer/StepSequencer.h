@@ -23,12 +23,12 @@ class StepSequencer
 public:
     explicit StepSequencer (juce::AudioProcessorValueTreeState& tree);
 
-    void prepare (double sampleRate, int maximumEvents);
+    void prepare (double sampleRate, int maximumBlockSize);
 
-    // The block's events, with the steps that start in it added and the
-    // notes that choose patterns taken out: midi itself when there is
-    // nothing to add or take, else a buffer of the sequencer's own, sized
-    // in prepare. Audio thread.
+    // The block's events with the steps that start in it added: midi
+    // itself when no step starts, else a buffer of the sequencer's own,
+    // sized in prepare. Notes that choose patterns choose them here. Audio
+    // thread.
     juce::MidiBuffer& process (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead,
                                const std::array<int, Pattern::numDrums>& keys) noexcept;
 
@@ -63,7 +63,8 @@ private:
     SequencerParameters parameters;
     PatternStore patterns;
     PatternPlayer player;
-    juce::MidiBuffer own;
+    juce::MidiBuffer steps, own;
+    static constexpr size_t ownCapacity = 1 << 18; // bytes: some 25,000 events
     double sampleRate = 48000.0;
 
     std::atomic<bool> internalPlaying { false }, internalRestart { false };
