@@ -397,7 +397,8 @@ TEST_P (PluginFormat, BothSoundsSurviveTheHostsSaveAndRestore)
         auto* other = own->getChildByName ("OtherSound");
         ASSERT_NE (other, nullptr);
         EXPECT_NEAR (other->getChildByAttribute ("id", "KICK_DECAY")->getDoubleAttribute ("value"), 0.3, 1.0e-6);
-        EXPECT_EQ (other->getNumChildElements(), (int) ownParameters (*instance).size());
+        // Every parameter of a sound: all but the sequencer's two.
+        EXPECT_EQ (other->getNumChildElements(), (int) ownParameters (*instance).size() - 2);
     }
 }
 
@@ -582,6 +583,8 @@ TEST_P (PluginFormat, EveryKitPresetGivesTheKitsParameterValues)
         float distance = 0.0f;
         for (const auto& e : expectedParameters)
         {
+            if (juce::String (e.id).startsWith ("PATTERN"))
+                continue; // the sequencer's are no kit's
             auto* parameter = findByName (*instance, e.name);
             const auto value = kit.values.at (e.id);
             const auto expected = isVst3() ? juce::NormalisableRange<float> (e.min, e.max, e.step, e.skew).convertTo0to1 (value)
