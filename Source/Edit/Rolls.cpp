@@ -6,21 +6,25 @@ namespace
     // the sixteen factory kits use (values a person chose by ear), widened
     // where a wider span still gave a drum of its kind and narrowed where
     // the ends of a knob's range make a drum that is no longer one: a kick
-    // whose decay is a click, a snare tuned into a tom, a hi-hat without
-    // its noise, a wood block filtered dull. The roll statistics (bench/
-    // RollStatistics) check each range over a thousand rolls: every rolled
-    // drum audible, the demo unclipped, rolls far apart at "wild".
+    // whose decay is a click, a snare tuned into a tom or drowned in its
+    // room, a hi-hat without its noise, a wood block filtered dull. Echoes,
+    // resonance and drive are held low enough that a roll rarely lifts the
+    // mix above full scale; the global saturation is left out, as its dry
+    // and wet add up to a louder mix (up to 2 dB at the middle).
+    // `tamborix-render --roll-statistics` checks every range over a
+    // thousand rolls: every rolled drum heard, the demo unclipped, rolls
+    // apart from each other at "wild".
     const std::vector<Rolls::Range> designedRanges {
-        { "KICK_DECAY", 0.12f, 0.8f },
-        { "KICK_SHAPE", 1.2f, 2.5f },
+        { "KICK_DECAY", 0.12f, 0.6f },
+        { "KICK_SHAPE", 1.4f, 2.5f },
         { "KICK_DRIVE", 1.0f, 5.0f },
         { "KICK_NOISE", 0.0f, 0.12f },
         { "KICK_NOTE", 25.0f, 36.0f },
         { "KICK_IMPACT", 0.01f, 0.3f },
         { "KICK_FM", 0.04f, 1.0f },
-        { "SNARE_DECAY", 0.06f, 0.35f },
+        { "SNARE_DECAY", 0.06f, 0.3f },
         { "SNARE_SHAPE", 1.0f, 2.2f },
-        { "SNARE_DRIVE", 1.0f, 6.0f },
+        { "SNARE_DRIVE", 1.0f, 4.0f },
         { "SNARE_NOISE", 0.005f, 0.2f },
         { "SNARE_REVERB", 0.0f, 0.4f },
         { "SNARE_REVERB_SIZE", 0.2f, 0.8f },
@@ -44,7 +48,7 @@ namespace
         { "WOOD_REVERB_SIZE", 0.2f, 0.75f },
         { "WOOD_NOTE", 60.0f, 72.0f },
         { "GLOBAL_DELAY", 0.0f, 0.4f },
-        { "GLOBAL_DELAY_LEVEL", 0.0f, 0.1f },
+        { "GLOBAL_DELAY_LEVEL", 0.0f, 0.08f },
         { "GLOBAL_DELAY_FEEDBACK", 0.0f, 4.0f },
         { "GLOBAL_CUTOFF", 5000.0f, 20000.0f },
         { "GLOBAL_RES", 0.0f, 0.15f },

@@ -157,7 +157,10 @@ namespace RollStatistics
             {
                 auto made = Renderer::makeProcessor (job);
                 auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
-                const auto demo = Renderer::render (processor, Renderer::onKeys (Midi::demoGroove (rate), Renderer::keysOf (job)), job);
+                // The demo and two seconds after its last hit: its echoes and rooms.
+                auto demoJob = job;
+                demoJob.tailSeconds = 2.0;
+                const auto demo = Renderer::render (processor, Renderer::onKeys (Midi::demoGroove (rate), Renderer::keysOf (job)), demoJob);
                 finite = allFinite (demo);
                 const auto demoPeak = decibels (demo.getMagnitude (0, demo.getNumSamples()));
                 row.loudestDemoDb = std::max (row.loudestDemoDb, demoPeak);

@@ -7,7 +7,7 @@
 // What rolls make, measured: for a scope and an amount, a number of seeded
 // rolls, each from a factory kit in turn (roll i from kit i mod 16, with
 // seed i), through the renderer's own --kit and --roll. For each roll: the
-// demo groove's peak and whether every sample is finite; each rolled drum's
+// demo groove's peak (and two seconds after it) and whether every sample is finite; each rolled drum's
 // own hit (velocity 100, one second, mono): its peak, its spectral centroid
 // and its band levels (third octaves, 31.5 Hz to 16 kHz, in dB).
 //
