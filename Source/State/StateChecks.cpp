@@ -160,19 +160,13 @@ namespace StateChecks
 
     std::unique_ptr<juce::XmlElement> readChildSound (const juce::String& text, const juce::String& tag, juce::AudioProcessorValueTreeState& tree)
     {
-        auto xml = parseState (text, tree);
-        if (xml == nullptr)
-            return {};
-
-        for (auto* child : xml->getChildIterator())
-            if (child->getTagName() == tag)
-            {
-                auto sound = std::make_unique<juce::XmlElement> (*child);
-                keepOnlyParams (*sound);
-                replaceUnusableValues (*sound, tree);
-                return sound;
-            }
-        return {};
+        auto sound = readChild (text, tag, tree);
+        if (sound != nullptr)
+        {
+            keepOnlyParams (*sound);
+            replaceUnusableValues (*sound, tree);
+        }
+        return sound;
     }
 
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
