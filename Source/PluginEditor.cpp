@@ -16,6 +16,7 @@ TamborixAudioProcessorEditor::TamborixAudioProcessorEditor (TamborixAudioProcess
     , woodComponent (p, p.getApvts())
     , globalEffectsComponent (p, p.getApvts())
     , mixComponent (p, p.getApvts())
+    , patternView (p)
 {
     // Read before the limits are set: setting them resizes the window.
     const auto width = p.getEditorWidth();
@@ -27,6 +28,12 @@ TamborixAudioProcessorEditor::TamborixAudioProcessorEditor (TamborixAudioProcess
     addAndMakeVisible (woodComponent);
     addAndMakeVisible (globalEffectsComponent);
     addAndMakeVisible (mixComponent);
+    addChildComponent (patternView);
+    topBar.onPageChosen = [this] (bool patterns)
+    {
+        showPatterns (patterns);
+    };
+    showPatterns (p.getEditorShowsPatterns());
 
     setResizable (true, true);
     setResizeLimits (TamborixAudioProcessor::smallestEditorWidth, heightForWidth (TamborixAudioProcessor::smallestEditorWidth),
@@ -61,6 +68,8 @@ void TamborixAudioProcessorEditor::resized()
         strip->setTransform (juce::AffineTransform::scale (scale));
         y += stripHeight;
     }
+    patternView.setBounds (0, TopBar::height, layoutWidth, 5 * stripHeight);
+    patternView.setTransform (juce::AffineTransform::scale (scale));
 
     audioProcessor.setEditorWidth (getWidth());
 }
@@ -73,6 +82,8 @@ void TamborixAudioProcessorEditor::refreshLights()
         strip->refreshKey();
     }
     mixComponent.refresh();
+    if (patternView.isVisible())
+        patternView.refresh();
     globalEffectsComponent.getRollControls().refresh();
     topBar.refresh();
 }
@@ -94,6 +105,17 @@ bool TamborixAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     topBar.refresh();
     return true;
+}
+
+void TamborixAudioProcessorEditor::showPatterns (bool patterns)
+{
+    for (auto* strip : std::initializer_list<juce::Component*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent, &globalEffectsComponent })
+        strip->setVisible (! patterns);
+    patternView.setVisible (patterns);
+    topBar.showPage (patterns);
+    audioProcessor.setEditorShowsPatterns (patterns);
+    if (patterns)
+        patternView.refresh();
 }
 
 int TamborixAudioProcessorEditor::largestWidthOnScreen() const

@@ -4,14 +4,17 @@
 #include "Components/HiHatComponent.h"
 #include "Components/KickComponent.h"
 #include "Components/MixComponent.h"
+#include "Components/PatternView.h"
 #include "Components/SnareComponent.h"
 #include "Components/TopBar.h"
 #include "Components/WoodComponent.h"
 #include "PluginProcessor.h"
 
-// The plug-in window: the top bar (kits, undo and redo, A/B), then six
-// 1000 x 100 strips, top to bottom kick, snare, hi-hat, wood block, global
-// effects and the mix (each drum's pan and output), laid out at 1000 x 640
+// The plug-in window: the top bar (kits, the page shown, undo and redo, A/B),
+// then six 1000 x 100 strips, top to bottom kick, snare, hi-hat, wood block,
+// global effects and the mix (each drum's pan and output); on the patterns'
+// page, the pattern view takes the place of the first five. Laid out at
+// 1000 x 640
 // and scaled as a whole with the window, which resizes at 25:16 from
 // 750 x 480 to 2000 x 1280, and never beyond the screen it is on. The
 // processor keeps the width for the next time the window opens and in its
@@ -46,6 +49,10 @@ public:
     int largestWidthOnScreen() const;
 
     TopBar& getTopBar() noexcept { return topBar; }
+    PatternView& getPatternView() noexcept { return patternView; }
+
+    // Shows the patterns' page, or the sounds'.
+    void showPatterns (bool patterns);
 
 private:
     void timerCallback() override;
@@ -60,6 +67,7 @@ private:
     WoodComponent woodComponent;
     GlobalEffectsComponent globalEffectsComponent;
     MixComponent mixComponent;
+    PatternView patternView;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamborixAudioProcessorEditor)
 };

@@ -151,6 +151,11 @@ public:
     void setEditorWidth (int width) { editorWidth = juce::jlimit (smallestEditorWidth, largestEditorWidth, width); }
     int getEditorWidth() const { return editorWidth; }
 
+    // Whether the editor shows the patterns' page (else the sounds'), so a
+    // reopened window shows the page it closed on. Not part of the state.
+    void setEditorShowsPatterns (bool patterns) { editorShowsPatterns = patterns; }
+    bool getEditorShowsPatterns() const { return editorShowsPatterns; }
+
     // The kit the editor last chose in this instance (a factory kit's name or
     // a user kit's file), so a reopened editor shows it. Message thread; not
     // part of the saved state.
@@ -194,9 +199,9 @@ private:
     MixParameters mixParameters;
     PlayerSetup setup;
     SoundSlots sounds { apvts };
-    EditHistory history { apvts, setup, sounds };
-    Rolls rolls { apvts, history };
     StepSequencer sequencer { apvts };
+    EditHistory history { apvts, setup, sounds, sequencer };
+    Rolls rolls { apvts, history };
     bool drumsCopiedToOwnBuses = false;
     std::array<bool, 10> outputConnected { true, true, true, true, true, true, true, true, true, true };
 
@@ -211,6 +216,7 @@ private:
 
     juce::String chosenKit;
     std::atomic<int> editorWidth { defaultEditorWidth };
+    std::atomic<bool> editorShowsPatterns { false };
     std::array<DrumVoice::HitSignal, 4> hitSignals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamborixAudioProcessor)

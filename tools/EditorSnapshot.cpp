@@ -7,7 +7,10 @@
 //       so that it shows its value, hits the snare so that its light is lit
 //       and locks it (its Lock button lit),
 //       and saves the window's pixels as the X server shows them (xwd,
-//       xwdtopnm and pnmtopng must be on the PATH).
+//       xwdtopnm and pnmtopng must be on the PATH);
+//   TamborixEditorSnapshot --window WIDTH --patterns OUT.png
+//       the same window on its patterns' page: pattern 12 shown, playing on
+//       the internal clock, its light on the seventh step.
 #include "PluginEditor.h"
 #include "ProgramInfo.h"
 
@@ -34,7 +37,26 @@ namespace
         return 0;
     }
 
-    int writeWindow (TamborixAudioProcessor& processor, juce::AudioProcessorEditor& editor, int width, const juce::File& file)
+    // Pattern 12 (its steps have velocities, chances and swing) played on the
+    // internal clock to its seventh step, and shown.
+    void playPatterns (TamborixAudioProcessor& processor, TamborixAudioProcessorEditor& editor)
+    {
+        auto& pattern = *processor.getApvts().getParameter (SequencerParameters::patternId);
+        pattern.setValueNotifyingHost (pattern.convertTo0to1 (12.0f));
+        processor.getApvts().getParameter (SequencerParameters::playId)->setValueNotifyingHost (1.0f);
+        processor.getSequencer().setInternalPlaying (true);
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+        for (int samples = 0; samples < 6 * 6000 + 3000; samples += 512)
+        {
+            midi.clear();
+            processor.processBlock (audio, midi);
+        }
+        editor.showPatterns (true);
+        editor.refreshLights();
+    }
+
+    int writeWindow (TamborixAudioProcessor& processor, juce::AudioProcessorEditor& editor, int width, bool patterns, const juce::File& file)
     {
         if (std::getenv ("DISPLAY") == nullptr)
         {
@@ -65,6 +87,8 @@ namespace
                                          processor.triggerSnare (1.0f);
                                          // The snare locked, as a person keeps it out of a kit roll.
                                          processor.getRolls().setLocked (1, true);
+                                         if (patterns)
+                                             playPatterns (processor, dynamic_cast<TamborixAudioProcessorEditor&> (editor));
                                      });
         juce::Timer::callAfterDelay (870, [&]
                                      {
@@ -85,14 +109,16 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const char* usage = "usage: TamborixEditorSnapshot [--window WIDTH] OUTPUT.png\n"
+    const char* usage = "usage: TamborixEditorSnapshot [--window WIDTH [--patterns]] OUTPUT.png\n"
                         "Draws the editor into OUTPUT.png: off screen at 1000 x 640, or with --window\n"
-                        "from a real window WIDTH pixels wide (750 to 2000), hovered and hit.\n";
+                        "from a real window WIDTH pixels wide (750 to 2000), hovered and hit; with\n"
+                        "--patterns, its patterns' page with a pattern playing.\n";
     if (const auto answered = answerHelpOrVersion (argc, argv, "TamborixEditorSnapshot", usage))
         return *answered;
 
-    const auto window = argc == 4 && juce::String (argv[1]) == "--window";
-    if ((argc != 2 && ! window) || juce::String (argv[argc - 1]).startsWith ("-"))
+    const auto window = (argc == 4 || argc == 5) && juce::String (argv[1]) == "--window";
+    const auto patterns = argc == 5 && juce::String (argv[3]) == "--patterns";
+    if ((argc != 2 && ! window) || (argc == 5 && ! patterns) || juce::String (argv[argc - 1]).startsWith ("-"))
     {
         std::cerr << usage;
         return 2;
@@ -119,7 +145,7 @@ int main (int argc, char** argv)
     std::cout.rdbuf (previous);
 
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
-    const auto result = window ? writeWindow (*processor, *editor, width, file) : writeSnapshot (*editor, file);
+    const auto result = window ? writeWindow (*processor, *editor, width, patterns, file) : writeSnapshot (*editor, file);
 
     editor.reset();
     previous = std::cout.rdbuf (quiet.rdbuf());

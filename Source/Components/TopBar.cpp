@@ -42,7 +42,24 @@ TopBar::TopBar (TamborixAudioProcessor& audioProcessor)
         copyLive();
     };
 
-    for (auto* button : { &undoButton, &redoButton, &aButton, &bButton, &copyButton })
+    for (auto patterns : { false, true })
+    {
+        auto& button = getPageButton (patterns);
+        button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::orange);
+        button.setColour (juce::TextButton::textColourOnId, juce::Colours::black);
+        button.setTooltip (patterns ? "The patterns: steps, tempo, Play" : "The drums' sounds and the mix");
+        button.onClick = [this, patterns]
+        {
+            showPage (patterns);
+            if (onPageChosen)
+                onPageChosen (patterns);
+        };
+    }
+    soundsButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+    patternsButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
+    showPage (false);
+
+    for (auto* button : { &soundsButton, &patternsButton, &undoButton, &redoButton, &aButton, &bButton, &copyButton })
         addAndMakeVisible (button);
 
     refresh();
@@ -57,12 +74,20 @@ void TopBar::paint (juce::Graphics& g)
 
 void TopBar::resized()
 {
-    kitSelector.setBounds (10, 4, 520, 32);
-    undoButton.setBounds (560, 6, 70, 28);
-    redoButton.setBounds (635, 6, 70, 28);
+    kitSelector.setBounds (10, 4, 400, 32);
+    soundsButton.setBounds (420, 6, 65, 28);
+    patternsButton.setBounds (485, 6, 70, 28);
+    undoButton.setBounds (565, 6, 65, 28);
+    redoButton.setBounds (633, 6, 65, 28);
     aButton.setBounds (735, 6, 36, 28);
     bButton.setBounds (771, 6, 36, 28);
     copyButton.setBounds (820, 6, 130, 28);
+}
+
+void TopBar::showPage (bool patterns)
+{
+    soundsButton.setToggleState (! patterns, juce::dontSendNotification);
+    patternsButton.setToggleState (patterns, juce::dontSendNotification);
 }
 
 void TopBar::switchTo (Slot slot)

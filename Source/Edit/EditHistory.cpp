@@ -5,15 +5,16 @@ namespace
     double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 } // namespace
 
-EditHistory::EditHistory (juce::AudioProcessorValueTreeState& parameterTree, PlayerSetup& playerSetup, SoundSlots& soundSlots)
+EditHistory::EditHistory (juce::AudioProcessorValueTreeState& parameterTree, PlayerSetup& playerSetup, SoundSlots& soundSlots, StepSequencer& stepSequencer)
     : tree (parameterTree)
     , setup (playerSetup)
     , sounds (soundSlots)
+    , sequencer (stepSequencer)
     , parameters (SoundSlots::parametersOf (parameterTree))
 {
 }
 
-EditHistory::Snapshot EditHistory::take() const
+EditHistory::Snapshot EditHistory::take (bool withPatterns) const
 {
     Snapshot s;
     s.parameters.reserve (parameters.size());
@@ -27,12 +28,17 @@ EditHistory::Snapshot EditHistory::take() const
     s.live = sounds.getLive() == SoundSlots::Slot::b ? 1.0f : 0.0f;
     s.separate = sounds.isSeparate() ? 1.0f : 0.0f;
     s.waiting = sounds.getWaiting();
+    if (withPatterns)
+        s.bank = sequencer.getPatterns().get();
+    s.tempo = sequencer.getTempo();
+    s.firstPatternNote = sequencer.getFirstPatternNote();
     return s;
 }
 
-std::vector<EditHistory::Change> EditHistory::difference (const Snapshot& before, const Snapshot& after, const Scope& scope) const
+EditHistory::Step EditHistory::difference (const Snapshot& before, const Snapshot& after, const Scope& scope) const
 {
-    std::vector<Change> changes;
+    Step step;
+    auto& changes = step.changes;
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         const auto inScope = scope.wholeSound || std::find (scope.parameterIds.begin(), scope.parameterIds.end(), parameters[i]->getParameterID()) != scope.parameterIds.end();
@@ -61,7 +67,21 @@ std::vector<EditHistory::Change> EditHistory::difference (const Snapshot& before
             if (before.waiting[i] != after.waiting[i])
                 changes.push_back ({ Target::waiting, i, before.waiting[i], after.waiting[i] });
     }
-    return changes;
+
+    if (scope.patterns && before.bank && after.bank)
+    {
+        for (int i = 0; i < PatternBank::numPatterns; ++i)
+            if (const auto& was = before.bank->patterns[(size_t) i], &is = after.bank->patterns[(size_t) i]; was != is)
+            {
+                changes.push_back ({ Target::pattern, step.patterns.size(), 0.0, 0.0 });
+                step.patterns.push_back ({ i, was, is });
+            }
+        if (before.tempo != after.tempo)
+            changes.push_back ({ Target::tempo, 0, before.tempo, after.tempo });
+        if (before.firstPatternNote != after.firstPatternNote)
+            changes.push_back ({ Target::patternNotes, 0, (double) before.firstPatternNote, (double) after.firstPatternNote });
+    }
+    return step;
 }
 
 void EditHistory::beginStep (const juce::String& name, Scope scope, const juce::String& mergeKey)
@@ -72,7 +92,7 @@ void EditHistory::beginStep (const juce::String& name, Scope scope, const juce::
     openName = name;
     openMergeKey = mergeKey;
     openScope = std::move (scope);
-    openBefore = take();
+    openBefore = take (openScope.patterns);
     openGeneration = generation.load();
 }
 
@@ -86,9 +106,21 @@ void EditHistory::endStep()
     if (openGeneration != generation.load())
         return;
 
-    auto changes = difference (openBefore, take(), openScope);
-    if (! changes.empty())
-        push ({ openName, openMergeKey, std::move (changes), nowSeconds() });
+    auto step = difference (openBefore, take (openScope.patterns), openScope);
+    if (! step.changes.empty())
+    {
+        step.name = openName;
+        step.mergeKey = openMergeKey;
+        step.endedAt = nowSeconds();
+        push (std::move (step));
+    }
+}
+
+void EditHistory::renameStep (const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (depth > 0)
+        openName = name;
 }
 
 void EditHistory::record (const juce::String& name, Scope scope, const std::function<void()>& change)
@@ -101,7 +133,7 @@ void EditHistory::record (const juce::String& name, Scope scope, const std::func
 void EditHistory::recordKey (size_t drum, int before, int after, const juce::String& name)
 {
     if (before != after && drum < PlayerSetup::numDrums)
-        push ({ name, {}, { { Target::key, drum, (float) before, (float) after } }, nowSeconds() });
+        push ({ name, {}, { { Target::key, drum, (double) before, (double) after } }, {}, nowSeconds() });
 }
 
 void EditHistory::push (Step step)
@@ -116,6 +148,22 @@ void EditHistory::push (Step step)
         auto& last = done.back();
         for (const auto& change : step.changes)
         {
+            if (change.target == Target::pattern)
+            {
+                const auto& moved = step.patterns[change.index];
+                auto same = std::find_if (last.patterns.begin(), last.patterns.end(), [&] (const PatternChange& c)
+                                          {
+                                              return c.index == moved.index;
+                                          });
+                if (same != last.patterns.end())
+                    same->after = moved.after;
+                else
+                {
+                    last.changes.push_back ({ Target::pattern, last.patterns.size(), 0.0, 0.0 });
+                    last.patterns.push_back (moved);
+                }
+                continue;
+            }
             auto same = std::find_if (last.changes.begin(), last.changes.end(), [&] (const Change& c)
                                       {
                                           return c.target == change.target && c.index == change.index;
@@ -137,16 +185,17 @@ void EditHistory::push (Step step)
 void EditHistory::put (const Step& step, bool after)
 {
     auto nonParameterChanged = false;
+    std::optional<PatternBank> bank;
     for (const auto& change : step.changes)
     {
         const auto value = after ? change.after : change.before;
         switch (change.target)
         {
             case Target::parameter:
-                if (auto* p = parameters[change.index]; p->getValue() != value)
+                if (auto* p = parameters[change.index]; p->getValue() != (float) value)
                 {
                     p->beginChangeGesture();
-                    p->setValueNotifyingHost (value);
+                    p->setValueNotifyingHost ((float) value);
                     p->endChangeGesture();
                 }
                 break;
@@ -167,10 +216,33 @@ void EditHistory::put (const Step& step, bool after)
                 nonParameterChanged = true;
                 break;
             case Target::waiting:
-                sounds.setWaiting (change.index, value);
+                sounds.setWaiting (change.index, (float) value);
+                nonParameterChanged = true;
+                break;
+            case Target::pattern:
+            {
+                if (! bank)
+                    bank = sequencer.getPatterns().get();
+                const auto& moved = step.patterns[change.index];
+                bank->patterns[(size_t) moved.index] = after ? moved.after : moved.before;
+                break;
+            }
+            case Target::tempo:
+                sequencer.setTempo (value);
+                nonParameterChanged = true;
+                break;
+            case Target::patternNotes:
+                sequencer.setFirstPatternNote (juce::roundToInt (value));
                 nonParameterChanged = true;
                 break;
         }
+    }
+
+    // The patterns go to the audio thread as one new bank.
+    if (bank)
+    {
+        sequencer.getPatterns().set (*bank);
+        nonParameterChanged = true;
     }
 
     if (nonParameterChanged)

@@ -171,10 +171,18 @@ std::unique_ptr<juce::XmlElement> PatternBank::toXml() const
         element->setAttribute ("step", Pattern::nameOf (pattern.stepSize));
         element->setAttribute ("swing", pattern.swing);
         element->setAttribute ("next", nextOf (i) + 1);
+        // Steps beyond the length are kept too (a pattern made longer again
+        // has them back), up to the last one that is on.
+        auto written = pattern.length;
+        for (const auto& steps : pattern.rows)
+            for (int k = written; k < Pattern::maxSteps; ++k)
+                if (steps[(size_t) k].on)
+                    written = k + 1;
+
         for (int drum = 0; drum < Pattern::numDrums; ++drum)
         {
             juce::StringArray steps;
-            for (int k = 0; k < pattern.length; ++k)
+            for (int k = 0; k < written; ++k)
                 steps.add (textOf (pattern.rows[(size_t) drum][(size_t) k]));
             auto* row = element->createNewChildElement ("Row");
             row->setAttribute ("drum", drumNames[drum]);
@@ -208,7 +216,7 @@ std::optional<PatternBank> PatternBank::fromXml (const juce::XmlElement& element
                 if (row->getStringAttribute ("drum") == drumNames[drum])
                 {
                     const auto tokens = juce::StringArray::fromTokens (row->getStringAttribute ("steps"), " ", "");
-                    for (int k = 0; k < std::min (tokens.size(), pattern.length); ++k)
+                    for (int k = 0; k < std::min (tokens.size(), Pattern::maxSteps); ++k)
                         pattern.rows[(size_t) drum][(size_t) k] = stepFrom (tokens[k]);
                 }
         bank.patterns[(size_t) *number - 1] = pattern;

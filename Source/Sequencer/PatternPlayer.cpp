@@ -73,8 +73,6 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
         const auto sample = juce::jlimit (0, numSamples - 1, (int) std::llround ((hit.ppq - first) / beatsPerSample));
         const auto velocity = (juce::uint8) juce::jlimit (1, 127, hit.velocity);
         midi.addEvent (juce::MidiMessage::noteOn (10, keys[(size_t) hit.drum], velocity), sample);
-        playingPattern.store (hit.pattern, std::memory_order_relaxed);
-        playingStep.store (hit.step, std::memory_order_relaxed);
     };
 
     while (from < to)
@@ -96,4 +94,15 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
         Timeline::hitsBetween (bank, anchor, from, to, take);
         break;
     }
+
+    // The step the block ends in, played or empty, for the window's light.
+    const auto at = std::max (anchor.ppq, to);
+    const auto place = Timeline::placeAt (bank, anchor, at);
+    const auto& pattern = bank.patterns[(size_t) place.pattern];
+    const auto ticks = (juce::int64) std::floor ((at - Timeline::ppqOf (anchor, place.start)) * (double) Pattern::ticksPerBeat);
+    auto step = (int) juce::jlimit ((juce::int64) 0, (juce::int64) pattern.length - 1, ticks / pattern.stepTicks());
+    if (step > 0 && ticks < pattern.stepStartTicks (step))
+        --step;
+    playingPattern.store (place.pattern, std::memory_order_relaxed);
+    playingStep.store (step, std::memory_order_relaxed);
 }

@@ -48,8 +48,8 @@ public:
     void process (const PatternBank& bank, int selected, const Transport& transport, int numSamples,
                   const std::array<int, Pattern::numDrums>& keys, juce::MidiBuffer& midi) noexcept;
 
-    // The pattern and step that played last, for the window's light; -1
-    // while stopped. Any thread.
+    // The pattern and the step (played or empty) the last block ended in,
+    // for the window's light; -1 while stopped. Any thread.
     int getPlayingPattern() const noexcept { return playingPattern.load (std::memory_order_relaxed); }
     int getPlayingStep() const noexcept { return playingStep.load (std::memory_order_relaxed); }
 

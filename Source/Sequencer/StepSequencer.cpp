@@ -1,8 +1,14 @@
 #include "Sequencer/StepSequencer.h"
 
 StepSequencer::StepSequencer (juce::AudioProcessorValueTreeState& tree)
-    : parameters (tree)
+    : processor (tree.processor)
+    , parameters (tree)
 {
+}
+
+void StepSequencer::notifyHost()
+{
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
 }
 
 void StepSequencer::prepare (double rate, int maximumBlockSize)

@@ -48,6 +48,10 @@ public:
     void setFirstPatternNote (int note) noexcept { firstPatternNote = juce::jlimit (0, 127 - 15, note); }
     int getFirstPatternNote() const noexcept { return firstPatternNote.load(); }
 
+    // Tells the host the patterns, the tempo or the pattern notes changed
+    // (they are no parameters): hosts that listen mark the session changed.
+    void notifyHost();
+
     // Seeds the steps' chances (renders that repeat).
     void seed (juce::int64 seed) { player.seed (seed); }
 
@@ -60,6 +64,7 @@ public:
     void readFrom (const juce::ValueTree& state, const juce::XmlElement* bank);
 
 private:
+    juce::AudioProcessor& processor;
     SequencerParameters parameters;
     PatternStore patterns;
     PatternPlayer player;

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+// The pattern page, in place of the drum strips and the global effects
+// (1000 x 500 in the layout). Top to bottom:
+// - the 16 pattern buttons (the one shown and chosen to play lit; the one
+//   playing marked), the notes that choose patterns, and saving and loading
+//   the bank as a file;
+// - "Pattern Play" (the parameter), Play/Stop and the tempo of the internal
+//   clock, then the shown pattern's length, step, swing and the pattern
+//   after it, and clear, copy and paste;
+// - a row of steps per drum, 16 at a time: click a step to turn it on or
+//   off, drag up or down on it for its velocity, and with Shift held for its
+//   chance; the step playing is lit;
+// - the pages of a pattern longer than 16 steps, and a line that says what
+//   a refused paste or an unread file was.
+// Every edit is one step of the processor's history. Message thread only.
+class PatternView : public juce::Component, private juce::Timer
+{
+public:
+    explicit PatternView (TamborixAudioProcessor& processor);
+    ~PatternView() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Shows the bank, the chosen pattern, the clock and the light as the
+    // processor holds them now (the editor's timer).
+    void refresh();
+
+    // The pattern shown (the PATTERN parameter's choice), 0 to 15, and the
+    // page of 16 steps shown.
+    int getShownPattern() const;
+    int getPage() const noexcept { return page; }
+
+    // The grid of steps, and where a drum's step lies on it (for tests,
+    // which click and drag there).
+    juce::Component& getGrid() noexcept { return grid; }
+    juce::Rectangle<int> getStepBounds (int drum, int column) const;
+
+    juce::TextButton& getPatternButton (int index) noexcept { return *patternButtons[(size_t) index]; }
+    juce::TextButton& getPageButton (int index) noexcept { return *pageButtons[(size_t) index]; }
+    juce::ToggleButton& getPlayToggle() noexcept { return playToggle; }
+    juce::TextButton& getPlayButton() noexcept { return playButton; }
+    juce::Slider& getTempoSlider() noexcept { return tempo; }
+    juce::Slider& getLengthSlider() noexcept { return length; }
+    juce::ComboBox& getStepChoice() noexcept { return stepChoice; }
+    juce::Slider& getSwingSlider() noexcept { return swing; }
+    juce::ComboBox& getNextChoice() noexcept { return nextChoice; }
+    juce::ComboBox& getNotesChoice() noexcept { return notesChoice; }
+    juce::TextButton& getClearButton() noexcept { return clearButton; }
+    juce::TextButton& getCopyButton() noexcept { return copyButton; }
+    juce::TextButton& getPasteButton() noexcept { return pasteButton; }
+
+    // What the notice line says, or empty.
+    juce::String getNotice() const { return notice.isVisible() ? notice.getText() : juce::String(); }
+
+    // Loads a bank file or saves the bank, as the buttons' file choosers do.
+    void loadBankFrom (const juce::File& file);
+    void saveBankTo (const juce::File& file);
+
+    // The notes that choose patterns as the menu names them: "C5 to D#6".
+    static juce::String notesText (int firstNote);
+
+private:
+    // The steps: 4 rows of 16, drawn from the shown pattern.
+    class Grid : public juce::Component
+    {
+    public:
+        explicit Grid (PatternView& owner);
+        void paint (juce::Graphics& g) override;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+        static constexpr int nameWidth = 95, rowHeight = 85, columns = 16;
+        juce::Rectangle<int> cellBounds (int drum, int column) const;
+
+        Pattern shown;
+        int light = -1; // the column playing, or -1
+
+    private:
+        struct Press
+        {
+            int drum = -1, step = -1;
+            PatternStep before;
+            bool dragged = false;
+        };
+        PatternView& owner;
+        Press press;
+    };
+
+    void choosePattern (int index);
+    void editShown (const juce::String& name, const std::function<void (Pattern&)>& change, const juce::String& mergeKey = {});
+    void bindDrag (juce::Slider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply);
+    void showNotice (const juce::String& text);
+    void timerCallback() override;
+
+    TamborixAudioProcessor& processor;
+    StepSequencer& sequencer;
+    EditHistory& history;
+    int page = 0;
+
+    std::array<std::unique_ptr<juce::TextButton>, PatternBank::numPatterns> patternButtons;
+    juce::Label patternsLabel, notesLabel;
+    juce::ComboBox notesChoice;
+    juce::TextButton saveBankButton { "Save bank..." }, loadBankButton { "Load bank..." };
+
+    juce::ToggleButton playToggle { "Pattern Play" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> playAttachment;
+    juce::TextButton playButton { "Play" };
+    juce::Slider tempo, length, swing;
+    juce::Label lengthLabel, stepLabel, nextLabel;
+    juce::ComboBox stepChoice, nextChoice;
+    juce::TextButton clearButton { "Clear" }, copyButton { "Copy" }, pasteButton { "Paste" };
+
+    Grid grid { *this };
+    std::array<std::unique_ptr<juce::TextButton>, Pattern::maxSteps / Grid::columns> pageButtons;
+    juce::Label hint, notice;
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternView)
+};
