@@ -62,15 +62,20 @@ namespace EditorEvents
             click (position);
         }
 
-        // A press at from, moves steps pixels at a time, the release.
-        void drag (juce::Point<float> from, juce::Point<float> step, int moves)
+        // A press at from, moves steps pixels at a time, the release; keys
+        // such as Shift held throughout.
+        void drag (juce::Point<float> from, juce::Point<float> step, int moves, juce::ModifierKeys held = {})
         {
-            const auto left = juce::ModifierKeys::leftButtonModifier;
-            mouse (from, {});
+            // JUCE reads the keys held from its record of the keyboard, as
+            // a window system's key events keep it.
+            const auto keys = juce::ModifierKeys::currentModifiers;
+            const juce::ScopedValueSetter<juce::ModifierKeys> restore (juce::ModifierKeys::currentModifiers, held, keys);
+            const auto left = held.withFlags (juce::ModifierKeys::leftButtonModifier);
+            mouse (from, held);
             mouse (from, left);
             for (int i = 1; i <= moves; ++i)
                 mouse (from + step * (float) i, left);
-            mouse (from + step * (float) moves, {});
+            mouse (from + step * (float) moves, held);
         }
 
         void wheel (juce::Point<float> position, float deltaY)

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "Edit/DrumSettings.h"
+#include "Edit/PatternEdits.h"
 #include "EditorEvents.h"
 #include "PluginEditor.h"
 #include "RenderHelpers.h"
+#include "Sequencer/PatternFiles.h"
 
 using namespace RenderHelpers;
 using EditorEvents::findAll;
@@ -27,8 +29,14 @@ namespace
         std::array<int, 4> keys {};
         Slot live = Slot::a;
         std::vector<float> waiting;
+        PatternBank bank;
+        double tempo = 0.0;
+        int firstPatternNote = 0;
 
-        bool operator== (const Everything& o) const { return parameters == o.parameters && own == o.own && keys == o.keys && live == o.live && waiting == o.waiting; }
+        bool operator== (const Everything& o) const
+        {
+            return parameters == o.parameters && own == o.own && keys == o.keys && live == o.live && waiting == o.waiting && bank == o.bank && tempo == o.tempo && firstPatternNote == o.firstPatternNote;
+        }
     };
 
     Everything everything (TamborixAudioProcessor& processor)
@@ -43,7 +51,32 @@ namespace
         }
         e.live = processor.getSounds().getLive();
         e.waiting = processor.getSounds().getWaiting();
+        e.bank = processor.getSequencer().getPatterns().get();
+        e.tempo = processor.getSequencer().getTempo();
+        e.firstPatternNote = processor.getSequencer().getFirstPatternNote();
         return e;
+    }
+
+    // The patterns' page, as its button in the top bar shows it.
+    PatternView& patternsOf (RealWindow& w, TamborixAudioProcessorEditor& e)
+    {
+        w.click (w.centreOf (e.getTopBar().getPageButton (true)));
+        return e.getPatternView();
+    }
+
+    // Where a drum's step of the page shown lies in the window.
+    juce::Point<float> stepAt (TamborixAudioProcessorEditor& e, int drum, int column)
+    {
+        auto& view = e.getPatternView();
+        return e.getLocalPoint (&view, view.getStepBounds (drum, column).getCentre()).toFloat();
+    }
+
+    juce::Button& buttonIn (juce::Component& c, const juce::String& text)
+    {
+        for (auto* button : findAll<juce::Button> (c))
+            if (button->getButtonText() == text)
+                return *button;
+        throw std::runtime_error (("no button " + text).toStdString());
     }
 
     LabeledSlider& knobFor (juce::Component& editor, const juce::String& parameterId)
@@ -226,6 +259,75 @@ TEST (EditorWindow, EachGestureIsOneStepThatTheUndoKeysPutBackWhole)
           },
           {},
           2 },
+
+        // The patterns' page: pattern 1 (four on the floor) is shown.
+        { "a click on an empty step", "Undo Snare step 2 on", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              patternsOf (w, e);
+              w.click (stepAt (e, 1, 1));
+          } },
+        { "a click on a step that is on", "Undo Kick step 1 off", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              patternsOf (w, e);
+              w.click (stepAt (e, 0, 0));
+          } },
+        { "a drag up on a step", "Undo Hi-Hat step 3 velocity", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              patternsOf (w, e);
+              w.drag (stepAt (e, 2, 2), { 0.0f, -2.0f }, 10);
+              EXPECT_EQ (e.getPatternView().getGrid().isVisible(), true);
+          } },
+        { "Shift and a drag down on a step", "Undo Kick step 5 chance", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              patternsOf (w, e);
+              w.drag (stepAt (e, 0, 4), { 0.0f, 3.0f }, 10, juce::ModifierKeys::shiftModifier);
+          } },
+        { "three clicks on the length's +", "Undo pattern 1 length", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              auto& plus = buttonIn (patternsOf (w, e).getLengthSlider(), "+");
+              for (int i = 0; i < 3; ++i)
+                  w.click (w.centreOf (plus));
+          } },
+        { "a swing drag", "Undo pattern 1 swing", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              w.drag (w.centreOf (patternsOf (w, e).getSwingSlider()), { 4.0f, 0.0f }, 10);
+          } },
+        { "a tempo drag", "Undo tempo", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              w.drag (w.centreOf (patternsOf (w, e).getTempoSlider()), { -3.0f, 0.0f }, 10);
+          } },
+        { "a step size", "Undo pattern 1 step", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              patternsOf (w, e).getStepChoice().setSelectedId ((int) StepSize::sixteenthTriplet + 1, juce::sendNotificationSync);
+          } },
+        { "the next pattern", "Undo pattern 1 next", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              patternsOf (w, e).getNextChoice().setSelectedId (4, juce::sendNotificationSync);
+          } },
+        { "the pattern keys", "Undo pattern notes", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              patternsOf (w, e).getNotesChoice().setSelectedId (48 + 1, juce::sendNotificationSync);
+          } },
+        { "a clear", "Undo clear pattern 1", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              w.click (w.centreOf (patternsOf (w, e).getClearButton()));
+          } },
+        { "a paste of a pattern", "Undo paste pattern 1", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              juce::SystemClipboard::copyTextToClipboard (PatternEdits::toText (PatternBank::factory().patterns[13], 13));
+              w.click (w.centreOf (patternsOf (w, e).getPasteButton()));
+          } },
+        { "a bank from a file", "Undo load bank Live.tamborixpatterns", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
+          {
+              const juce::TemporaryFile folder;
+              const auto file = folder.getFile().getChildFile ("Live.tamborixpatterns");
+              auto bank = PatternBank::factory();
+              std::swap (bank.patterns[0], bank.patterns[5]);
+              ASSERT_TRUE (PatternFiles::write (bank, file).wasOk());
+              patternsOf (w, e).loadBankFrom (file);
+              EXPECT_EQ (e.getPatternView().getNotice(), "");
+              folder.getFile().deleteRecursively();
+          } },
     };
 
     for (const auto& c : cases)
@@ -239,6 +341,7 @@ TEST (EditorWindow, EachGestureIsOneStepThatTheUndoKeysPutBackWhole)
         auto& undoButton = editor->getTopBar().getUndoButton();
         EXPECT_FALSE (undoButton.isEnabled());
 
+        // (The page shown is no step.)
         const auto stepsBefore = processor->getHistory().getNumUndoable();
         const auto before = everything (*processor);
         c.act (window, *editor);
@@ -497,38 +600,163 @@ TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
     EXPECT_LE (editor->getHeight(), screen.getHeight());
     EXPECT_EQ (editor->getHeight(), TamborixAudioProcessorEditor::heightForWidth (editor->getWidth()));
 
-    for (const auto width : { TamborixAudioProcessor::smallestEditorWidth, editor->largestWidthOnScreen() })
-    {
-        SCOPED_TRACE (width);
-        editor->setSize (width, TamborixAudioProcessorEditor::heightForWidth (width));
-        std::vector<juce::Component*> controls;
-        for (auto* c : findAll<juce::Button> (*editor))
-            controls.push_back (c);
-        for (auto* c : findAll<juce::ComboBox> (*editor))
-            controls.push_back (c);
-        for (auto* c : findAll<juce::Slider> (*editor))
-            controls.push_back (c);
-        ASSERT_GT (controls.size(), 70u);
-
-        int checked = 0;
-        for (auto* control : controls)
+    for (const auto patterns : { false, true })
+        for (const auto width : { TamborixAudioProcessor::smallestEditorWidth, editor->largestWidthOnScreen() })
         {
-            if (! control->isShowing())
-                continue;
-            const auto centre = control->localPointToGlobal (control->getLocalBounds().getCentre().toFloat());
-            auto* hit = juce::Desktop::getInstance().findComponentAt (centre.roundToInt());
-            EXPECT_TRUE (hit == control || control->isParentOf (hit))
-                << control->getTitle() << " / " << control->getName() << " is covered by " << (hit != nullptr ? hit->getName() : juce::String ("nothing"));
-            ++checked;
+            SCOPED_TRACE (juce::String (width) + (patterns ? " patterns" : " sounds"));
+            editor->showPatterns (patterns);
+            editor->setSize (width, TamborixAudioProcessorEditor::heightForWidth (width));
+            std::vector<juce::Component*> controls;
+            for (auto* c : findAll<juce::Button> (*editor))
+                controls.push_back (c);
+            for (auto* c : findAll<juce::ComboBox> (*editor))
+                controls.push_back (c);
+            for (auto* c : findAll<juce::Slider> (*editor))
+                controls.push_back (c);
+            ASSERT_GT (controls.size(), 100u);
+
+            int checked = 0;
+            for (auto* control : controls)
+            {
+                if (! control->isShowing())
+                    continue;
+                const auto centre = control->localPointToGlobal (control->getLocalBounds().getCentre().toFloat());
+                auto* hit = juce::Desktop::getInstance().findComponentAt (centre.roundToInt());
+                EXPECT_TRUE (hit == control || control->isParentOf (hit))
+                    << control->getTitle() << " / " << control->getName() << " is covered by " << (hit != nullptr ? hit->getName() : juce::String ("nothing"));
+                ++checked;
+            }
+            EXPECT_GT (checked, patterns ? 60 : 70);
         }
-        EXPECT_GT (checked, 70);
-    }
+    editor->showPatterns (false);
 
     // The learn buttons show their whole word at the smallest size.
     editor->setSize (TamborixAudioProcessor::smallestEditorWidth, TamborixAudioProcessorEditor::heightForWidth (TamborixAudioProcessor::smallestEditorWidth));
     auto& learn = mixOf (*editor).getLearnButton (0);
     const auto fontHeight = std::min (15.0f, (float) learn.getHeight() * 0.6f);
     EXPECT_LE (juce::Font (fontHeight).getStringWidthFloat ("Learn"), (float) learn.getWidth() - 2.0f * std::min (fontHeight, 5.0f));
+}
+
+// The patterns' page as a person meets it: a pattern button shows that
+// pattern and chooses it (no step of the history); pages reach a long
+// pattern's later steps and steps past its length take no clicks; Play runs
+// the internal clock and the light follows the step playing; a refused
+// paste or an unreadable file says why and changes nothing; copy and paste
+// carry a pattern, save and load a bank; a reopened window shows the page
+// it closed on.
+TEST (EditorWindow, ThePatternPageEditsPlaysAndRefusesWhatIsNoPattern)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    auto processor = makeProcessor();
+    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+    auto& sequencer = processor->getSequencer();
+    std::unique_ptr<TamborixAudioProcessorEditor> editor (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
+    RealWindow window (*editor);
+    auto& view = patternsOf (window, *editor);
+    auto& history = processor->getHistory();
+    auto bankNow = [&]
+    {
+        return sequencer.getPatterns().get();
+    };
+
+    // Pattern 3, the two-bar breakbeat: 32 steps on two pages.
+    window.click (window.centreOf (view.getPatternButton (2)));
+    EXPECT_EQ (view.getShownPattern(), 2);
+    EXPECT_EQ (processor->getApvts().getRawParameterValue (SequencerParameters::patternId)->load(), 3.0f);
+    EXPECT_EQ (history.getNumUndoable(), 0);
+    EXPECT_EQ (view.getLengthSlider().getValue(), 32.0);
+    const std::array<bool, 4> enabledPages { true, true, false, false };
+    for (int page = 0; page < 4; ++page)
+        EXPECT_EQ (view.getPageButton (page).isEnabled(), enabledPages[(size_t) page]) << page;
+
+    window.click (window.centreOf (view.getPageButton (1)));
+    EXPECT_EQ (view.getPage(), 1);
+    ASSERT_TRUE (bankNow().patterns[2].rows[0][16].on);
+    window.click (stepAt (*editor, 0, 0));
+    EXPECT_FALSE (bankNow().patterns[2].rows[0][16].on);
+    EXPECT_EQ (history.getUndoName(), "Kick step 17 off");
+
+    // Shortened to 20 steps: step 21 takes no click; made longer again,
+    // the steps it hid are back.
+    view.getLengthSlider().setValue (20.0, juce::sendNotificationSync);
+    const auto steps = history.getNumUndoable();
+    const auto shortened = bankNow();
+    window.click (stepAt (*editor, 3, 4));
+    EXPECT_EQ (bankNow(), shortened);
+    EXPECT_EQ (history.getNumUndoable(), steps);
+    view.getLengthSlider().setValue (32.0, juce::sendNotificationSync);
+    EXPECT_TRUE (bankNow().patterns[2].rows[0][26].on);
+
+    // Play: the internal clock runs, the light on the step playing.
+    window.click (window.centreOf (view.getPageButton (0)));
+    window.click (window.centreOf (view.getPlayButton()));
+    EXPECT_TRUE (sequencer.isInternalPlaying());
+    EXPECT_TRUE (view.getPlayToggle().getToggleState());
+    EXPECT_EQ (processor->getApvts().getRawParameterValue (SequencerParameters::playId)->load(), 1.0f);
+    EXPECT_EQ (view.getPlayButton().getButtonText(), "Stop");
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 30; ++block) // 15,360 samples: step 3 of 6,000 each
+        processor->processBlock (audio, midi);
+    editor->refreshLights();
+    EXPECT_EQ (view.getLightColumn(), 2);
+    window.click (window.centreOf (view.getPlayButton()));
+    EXPECT_FALSE (sequencer.isInternalPlaying());
+    processor->processBlock (audio, midi);
+    editor->refreshLights();
+    EXPECT_EQ (view.getLightColumn(), -1);
+    EXPECT_EQ (view.getPlayButton().getButtonText(), "Play");
+
+    // What is no pattern is refused, and says why.
+    const auto before = bankNow();
+    const auto stepsBefore = history.getNumUndoable();
+    for (const auto& [text, notice] : std::vector<std::pair<juce::String, juce::String>> {
+             { "four on the floor", "Not pasted: the clipboard holds no Tamborix pattern." },
+             { PatternBank::factory().toXml()->toString(), "Not pasted: the clipboard holds a bank, not one pattern." },
+             { "<Patterns><Pattern number=\"40\"/></Patterns>", "Not pasted: the clipboard holds no Tamborix pattern." },
+             { "<Parameters drum=\"kick\"/>", "Not pasted: the clipboard holds no Tamborix pattern." },
+         })
+    {
+        juce::SystemClipboard::copyTextToClipboard (text);
+        window.click (window.centreOf (view.getPasteButton()));
+        EXPECT_EQ (view.getNotice(), notice) << text;
+    }
+    const juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    const auto broken = folder.getFile().getChildFile ("Broken.tamborixpatterns");
+    broken.replaceWithText ("<Patterns><Pattern number=");
+    view.loadBankFrom (broken);
+    EXPECT_TRUE (view.getNotice().startsWith ("Not loaded: not a Tamborix pattern file")) << view.getNotice();
+    view.loadBankFrom (folder.getFile().getChildFile ("Missing.tamborixpatterns"));
+    EXPECT_TRUE (view.getNotice().startsWith ("Not loaded: pattern file not found")) << view.getNotice();
+    EXPECT_EQ (bankNow(), before);
+    EXPECT_EQ (history.getNumUndoable(), stepsBefore);
+
+    // Copy pattern 3, paste it into pattern 4.
+    window.click (window.centreOf (view.getCopyButton()));
+    window.click (window.centreOf (view.getPatternButton (3)));
+    window.click (window.centreOf (view.getPasteButton()));
+    EXPECT_EQ (bankNow().patterns[3], bankNow().patterns[2]);
+
+    // The bank to a file and back.
+    const auto saved = folder.getFile().getChildFile ("Mine.tamborixpatterns");
+    view.saveBankTo (saved);
+    EXPECT_EQ (view.getNotice(), "Saved Mine.tamborixpatterns");
+    const auto kept = bankNow();
+    window.click (window.centreOf (view.getClearButton()));
+    EXPECT_NE (bankNow(), kept);
+    view.loadBankFrom (saved);
+    EXPECT_EQ (bankNow(), kept);
+    folder.getFile().deleteRecursively();
+
+    // A window opened again shows the patterns.
+    editor.reset();
+    std::unique_ptr<TamborixAudioProcessorEditor> again (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
+    EXPECT_TRUE (again->getPatternView().isVisible());
+    EXPECT_TRUE (again->getTopBar().getPageButton (true).getToggleState());
 }
 
 // The drum tools as a person meets them: a paste of text that is no drum of

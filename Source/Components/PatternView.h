@@ -39,6 +39,9 @@ public:
     juce::Component& getGrid() noexcept { return grid; }
     juce::Rectangle<int> getStepBounds (int drum, int column) const;
 
+    // The column of the page shown whose step is playing, or -1.
+    int getLightColumn() const noexcept { return grid.light; }
+
     juce::TextButton& getPatternButton (int index) noexcept { return *patternButtons[(size_t) index]; }
     juce::TextButton& getPageButton (int index) noexcept { return *pageButtons[(size_t) index]; }
     juce::ToggleButton& getPlayToggle() noexcept { return playToggle; }
