@@ -631,13 +631,33 @@ TEST_F (RenderTool, APatternRendersAndItsMidiFileRendersTheSameBytes)
     EXPECT_EQ (midi.getTimeFormat(), 1200);
     std::vector<juce::MidiMessage> notes;
     double tempo = 0.0;
+    // Every note ends, where the next on its key starts or at the third
+    // bar's end, so a DAW shows notes and not a stuck key.
+    std::map<int, bool> sounding;
     for (const auto* holder : *midi.getTrack (0))
     {
-        if (holder->message.isTempoMetaEvent())
-            tempo = 60.0 / holder->message.getTempoSecondsPerQuarterNote();
-        if (holder->message.isNoteOn())
-            notes.push_back (holder->message);
+        const auto& message = holder->message;
+        if (message.isTempoMetaEvent())
+            tempo = 60.0 / message.getTempoSecondsPerQuarterNote();
+        if (message.isNoteOn())
+        {
+            notes.push_back (message);
+            EXPECT_FALSE (sounding[message.getNoteNumber()]) << "a note-on before the last one's note-off, at " << message.getTimeStamp();
+            sounding[message.getNoteNumber()] = true;
+        }
+        if (message.isNoteOff())
+        {
+            EXPECT_TRUE (sounding[message.getNoteNumber()]);
+            sounding[message.getNoteNumber()] = false;
+            const auto next = std::find_if (midi.getTrack (0)->begin(), midi.getTrack (0)->end(), [&] (const auto* h)
+                                            {
+                                                return h->message.isNoteOn() && h->message.getNoteNumber() == message.getNoteNumber() && h->message.getTimeStamp() >= message.getTimeStamp();
+                                            });
+            EXPECT_EQ (next != midi.getTrack (0)->end() ? (*next)->message.getTimeStamp() : 3 * 4 * 1200.0, message.getTimeStamp());
+        }
     }
+    for (const auto& [key, on] : sounding)
+        EXPECT_FALSE (on) << key;
     EXPECT_NEAR (tempo, 97.3, 0.001);
     const auto& glitch = PatternBank::factory().patterns[13];
     int sure = 0, chancy = 0;

@@ -431,16 +431,29 @@ TEST (Sequencer, StepsPlayAsNotesOnTheirSamplesFromEitherClockWithoutAllocating)
     for (int k = 0; k < 16; ++k)
         bank.patterns[0].rows[0][(size_t) k] = { true, 127, 100 };
     bank.patterns[0].rows[2][3] = { true, 80, 100 };
+    for (int k = 1; k < 16; k += 4)
+        bank.patterns[0].rows[3][(size_t) k] = { true, 100, 100 };
 
+    // The notes as an exported file holds them: each note ends where the
+    // next of its key starts (the note-off first), which sounds as the
+    // plug-in's steps do, a wood block's ring and all.
     auto notesAt = [] (const std::vector<double>& samples, double step)
     {
         std::vector<RenderHelpers::Event> events;
         for (size_t k = 0; k < samples.size(); ++k)
         {
             const auto at = (int) std::llround (samples[k]);
+            if (k > 0)
+                events.push_back ({ at, juce::MidiMessage::noteOff (10, 36) });
             events.push_back ({ at, juce::MidiMessage::noteOn (10, 36, (juce::uint8) 127) });
             if (k % 16 == 3)
                 events.push_back ({ (int) std::llround (samples[k - 3] + 3 * step), juce::MidiMessage::noteOn (10, 42, (juce::uint8) 80) });
+            if (k % 4 == 1)
+            {
+                if (k > 1)
+                    events.push_back ({ at, juce::MidiMessage::noteOff (10, 43) });
+                events.push_back ({ at, juce::MidiMessage::noteOn (10, 43, (juce::uint8) 100) });
+            }
         }
         std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
                           {
@@ -448,11 +461,31 @@ TEST (Sequencer, StepsPlayAsNotesOnTheirSamplesFromEitherClockWithoutAllocating)
                           });
         return events;
     };
-    auto reference = [&] (const std::vector<double>& samples, double step, int length)
+    // A flood of the host's notes that no drum plays, in every tenth block.
+    auto flood = [] (int block, juce::MidiBuffer& midi)
+    {
+        if (block % 10 == 5)
+            for (int i = 0; i < 2000; ++i)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 100 + i % 28, (juce::uint8) 90), i % 512);
+    };
+    auto reference = [&] (const std::vector<double>& samples, double step, int length, bool flooded)
     {
         auto plain = RenderHelpers::makeProcessor();
         RenderHelpers::setParameter (*plain, "KICK_DECAY", 0.05f);
-        return RenderHelpers::render (*plain, 48000.0, 512, length, notesAt (samples, step));
+        auto events = notesAt (samples, step);
+        // The same events split the drums' blocks at the same samples.
+        for (int block = 0; flooded && block * 512 < length; ++block)
+        {
+            juce::MidiBuffer notes;
+            flood (block, notes);
+            for (const auto m : notes)
+                events.push_back ({ block * 512 + m.samplePosition, m.getMessage() });
+        }
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
+                          {
+                              return a.sample < b.sample;
+                          });
+        return RenderHelpers::render (*plain, 48000.0, 512, length, events);
     };
 
     auto processor = sequencedProcessor (bank);
@@ -461,7 +494,7 @@ TEST (Sequencer, StepsPlayAsNotesOnTheirSamplesFromEitherClockWithoutAllocating)
     std::vector<double> grid;
     for (int k = 0; k < 32; ++k)
         grid.push_back (k * 6000.0);
-    EXPECT_TRUE (internal.channels == reference (grid, 6000.0, 6000 * 32).channels);
+    EXPECT_TRUE (internal.channels == reference (grid, 6000.0, 6000 * 32, false).channels);
 
     // The host's transport from position 8 (bar 3), at 97.3 BPM.
     processor = sequencedProcessor (bank);
@@ -483,11 +516,8 @@ TEST (Sequencer, StepsPlayAsNotesOnTheirSamplesFromEitherClockWithoutAllocating)
             processor->getSequencer().getPatterns().set (PatternBank (bank)); // a new snapshot, as an edit publishes
         if (block * 512 > (int) (15 * step))
             head.playing = false;
-        // Now and then a flood of the host's notes that no drum plays.
         midi.clear();
-        if (block % 10 == 5)
-            for (int i = 0; i < 2000; ++i)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 100 + i % 28, (juce::uint8) 90), i % 512);
+        flood (block, midi);
         ScopedAllocationCounter counter;
         processor->processBlock (buffer, midi);
         allocated += counter.count();
@@ -501,7 +531,7 @@ TEST (Sequencer, StepsPlayAsNotesOnTheirSamplesFromEitherClockWithoutAllocating)
     std::vector<double> hostGrid;
     for (int k = 0; k < 16; ++k)
         hostGrid.push_back (k * step);
-    const auto expected = reference (hostGrid, step, 300 * 512);
+    const auto expected = reference (hostGrid, step, 300 * 512, true);
     EXPECT_TRUE (out == expected[0]);
 }
 

@@ -23,15 +23,28 @@ namespace PatternRender
         if (seed)
             chance.setSeed (*seed);
 
+        // Each note lasts until the next on its key starts, its note-off
+        // just before that note-on: the drums sound exactly as the plug-in's
+        // steps, which send no note-offs (a drum hit again is released at
+        // that sample all the same). The last notes end where the bars do.
         const auto beats = 4.0 * bars;
+        const auto end = beats * (double) Pattern::ticksPerBeat;
+        std::array<bool, 128> sounding {};
         Timeline::hitsBetween (bank, { pattern, 0.0 }, 0.0, beats, [&] (const Timeline::Hit& hit)
                                {
                                    if (hit.chance < 100 && chance.nextInt (100) >= hit.chance)
                                        return;
                                    const auto tick = (double) std::llround (hit.ppq * (double) Pattern::ticksPerBeat);
-                                   track.addEvent (juce::MidiMessage::noteOn (10, keys[(size_t) hit.drum], (juce::uint8) juce::jlimit (1, 127, hit.velocity)), tick);
+                                   const auto key = juce::jlimit (0, 127, keys[(size_t) hit.drum]);
+                                   if (sounding[(size_t) key])
+                                       track.addEvent (juce::MidiMessage::noteOff (10, key), tick);
+                                   sounding[(size_t) key] = true;
+                                   track.addEvent (juce::MidiMessage::noteOn (10, key, (juce::uint8) juce::jlimit (1, 127, hit.velocity)), tick);
                                });
-        track.addEvent (juce::MidiMessage::endOfTrack(), beats * (double) Pattern::ticksPerBeat);
+        for (int key = 0; key < 128; ++key)
+            if (sounding[(size_t) key])
+                track.addEvent (juce::MidiMessage::noteOff (10, key), end);
+        track.addEvent (juce::MidiMessage::endOfTrack(), end);
 
         juce::MidiFile file;
         file.setTicksPerQuarterNote ((int) Pattern::ticksPerBeat);
