@@ -832,3 +832,225 @@ TEST_P (PluginFormat, HostedEditorUndoesOnlyThePersonsEdits)
 
     editor.reset();
 }
+
+namespace
+{
+    // A host's transport as the test drives it: playing or stopped, at a
+    // position and a tempo that the host moves on block by block.
+    struct DrivenPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            info.setPpqPosition (ppq);
+            info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+            info.setBarCount ((juce::int64) std::floor (ppq / 4.0));
+            info.setBpm (bpm);
+            info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+            info.setTimeInSamples (samples);
+            return info;
+        }
+
+        bool playing = false;
+        double ppq = 0.0, bpm = 120.0;
+        juce::int64 samples = 0;
+    };
+
+    // A stretch of the host's timeline: from a position, at a tempo, for a
+    // number of samples, playing or stopped. A stretch that starts where
+    // the one before ended is a tempo change; anywhere else, a jump.
+    struct Stretch
+    {
+        double ppq, bpm;
+        int samples;
+        bool playing = true;
+    };
+
+    // Where a step starts: the first sample above silence after a silence
+    // long enough to part two steps' hi-hats.
+    std::vector<int> onsetsOf (const std::vector<float>& out)
+    {
+        constexpr float silence = 1.0e-6f;
+        constexpr int gap = 1500;
+        std::vector<int> onsets;
+        int quiet = gap;
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            if (std::abs (out[i]) > silence)
+            {
+                if (quiet >= gap)
+                    onsets.push_back ((int) i);
+                quiet = 0;
+            }
+            else
+                ++quiet;
+        }
+        return onsets;
+    }
+} // namespace
+
+// The pattern's steps through the built plug-in, placed by a play head the
+// test drives as a host does, at 120 and 97.3 BPM, through a tempo change
+// inside a bar, a loop that jumps back, a start in the middle of a bar and a
+// stop, at block sizes 1, 17, 512 and 4096 (a block cut where the host's
+// timeline jumps or changes tempo, as hosts cut them): every step starts
+// within a sample of where its position falls, none doubled or lost, and
+// after a stop no step plays while the last one rings out. The pattern (a
+// hi-hat on every 1/16, decay 10 ms) and Pattern Play reach the plug-in in a
+// saved session's state.
+TEST_P (PluginFormat, StepsFollowTheHostsPlayHeadToTheSample)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Stretch> stretches;
+    };
+    const std::vector<Case> cases {
+        { "120 BPM", { { 0.0, 120.0, 60000 } } },
+        { "97.3 BPM", { { 0.0, 97.3, 60000 } } },
+        { "a tempo change inside a bar", { { 0.0, 120.0, 36000 }, { 1.5, 90.0, 40000 } } },
+        { "a loop from beat 3 back to beat 2", { { 0.0, 120.0, 48000 }, { 1.0, 120.0, 24000 }, { 1.0, 120.0, 18000 } } },
+        { "a start in the middle of a bar", { { 2.625, 97.3, 60000 } } },
+        { "a stop", { { 0.0, 120.0, 36100 }, { 1.50625, 120.0, 30000, false } } },
+    };
+
+    for (const auto blockSize : { 1, 17, 512, 4096 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", blocks of " + juce::String (blockSize));
+            auto instance = instantiate (loaded);
+            ASSERT_NE (instance, nullptr);
+            ASSERT_TRUE (editOwnState (*instance, isVst3(), [] (juce::XmlElement& state)
+                                       {
+                                           setParam (state, "PATTERN_PLAY", 1.0f);
+                                           setParam (state, "HIHAT_DECAY", 0.01f);
+                                           auto* bank = state.createNewChildElement ("Patterns");
+                                           auto* pattern = bank->createNewChildElement ("Pattern");
+                                           pattern->setAttribute ("number", 1);
+                                           pattern->setAttribute ("length", 16);
+                                           pattern->setAttribute ("step", "1/16");
+                                           pattern->createNewChildElement ("Row")->setAttribute ("drum", "hihat");
+                                           pattern->getChildByName ("Row")->setAttribute ("steps", juce::String::repeatedString ("100 ", 16).trim());
+                                       }));
+            DrivenPlayHead head;
+            instance->setPlayHead (&head);
+            instance->prepareToPlay (48000.0, blockSize);
+
+            std::vector<float> out;
+            std::vector<int> expected;
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            int ringingFrom = -1;
+            for (const auto& stretch : c.stretches)
+            {
+                const auto start = (int) out.size();
+                const auto beatsPerSample = stretch.bpm / 60.0 / 48000.0;
+                if (stretch.playing)
+                {
+                    // The steps whose positions fall in the stretch, on their samples.
+                    const auto end = stretch.ppq + stretch.samples * beatsPerSample;
+                    for (auto k = std::ceil (stretch.ppq * 4.0 - 1.0e-9); k / 4.0 < end; k += 1.0)
+                        expected.push_back (start + (int) std::llround ((k / 4.0 - stretch.ppq) / beatsPerSample));
+                }
+                else
+                    ringingFrom = start;
+
+                head.playing = stretch.playing;
+                head.ppq = stretch.ppq;
+                head.bpm = stretch.bpm;
+                for (int done = 0; done < stretch.samples;)
+                {
+                    const auto n = std::min (blockSize, stretch.samples - done);
+                    buffer.setSize (2, n, false, false, true);
+                    buffer.clear();
+                    midi.clear();
+                    instance->processBlock (buffer, midi);
+                    out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+                    done += n;
+                    head.samples += n;
+                    if (head.playing)
+                        head.ppq += n * beatsPerSample;
+                }
+            }
+            instance->setPlayHead (nullptr);
+            instance->releaseResources();
+
+            const auto onsets = onsetsOf (out);
+            ASSERT_EQ (onsets.size(), expected.size());
+            for (size_t i = 0; i < onsets.size(); ++i)
+                EXPECT_NEAR (onsets[i], expected[i], 1) << "step " << i;
+
+            if (ringingFrom >= 0)
+            {
+                // The last step, 100 samples before the stop, rings on.
+                const auto after = juce::Range<int> (ringingFrom, ringingFrom + 200);
+                float peak = 0.0f;
+                for (auto i = after.getStart(); i < after.getEnd(); ++i)
+                    peak = std::max (peak, std::abs (out[(size_t) i]));
+                EXPECT_GT (peak, 0.01f);
+                EXPECT_LT (onsets.back(), ringingFrom);
+            }
+        }
+}
+
+// The bank, Pattern Play, the pattern, the tempo and the pattern notes,
+// saved through the host by one instance and restored in another: all come
+// back. A state from before the sequencer has it off and the factory bank.
+TEST_P (PluginFormat, TheBankAndTheSequencerSurviveTheHostsSaveAndRestore)
+{
+    auto source = instantiate (loaded);
+    auto target = instantiate (loaded);
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+
+    std::unique_ptr<juce::XmlElement> old;
+    ASSERT_TRUE (editOwnState (*source, isVst3(), [&] (juce::XmlElement& state)
+                               {
+                                   old = std::make_unique<juce::XmlElement> (state);
+                               }));
+    EXPECT_EQ (old->getChildByName ("Patterns"), nullptr);
+    EXPECT_EQ (old->getChildByAttribute ("id", "PATTERN_PLAY")->getDoubleAttribute ("value"), 0.0);
+
+    const auto bank = juce::parseXML ("<Patterns><Pattern number=\"3\" length=\"24\" step=\"1/16T\" swing=\"61\" next=\"7\">"
+                                      "<Row drum=\"kick\" steps=\"127 . . 64@30\"/><Row drum=\"wood\" steps=\". 1\"/></Pattern>"
+                                      "<Pattern number=\"16\" length=\"1\" step=\"1/32\" swing=\"50\" next=\"16\"><Row drum=\"snare\" steps=\"100\"/></Pattern></Patterns>");
+    ASSERT_TRUE (editOwnState (*source, isVst3(), [&] (juce::XmlElement& state)
+                               {
+                                   setParam (state, "PATTERN_PLAY", 1.0f);
+                                   setParam (state, "PATTERN", 3.0f);
+                                   state.setAttribute ("patternTempo", 97.3);
+                                   state.setAttribute ("patternNotes", 48);
+                                   state.addChildElement (new juce::XmlElement (*bank));
+                               }));
+
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+    target->setStateInformation (saved.getData(), (int) saved.getSize());
+    std::vector<std::unique_ptr<juce::XmlElement>> banks;
+    for (auto* instance : { source.get(), target.get() })
+        ASSERT_TRUE (editOwnState (*instance, isVst3(), [&] (juce::XmlElement& state)
+                                   {
+                                       EXPECT_EQ (state.getChildByAttribute ("id", "PATTERN_PLAY")->getDoubleAttribute ("value"), 1.0);
+                                       EXPECT_EQ (state.getChildByAttribute ("id", "PATTERN")->getDoubleAttribute ("value"), 3.0);
+                                       EXPECT_EQ (state.getDoubleAttribute ("patternTempo"), 97.3);
+                                       EXPECT_EQ (state.getIntAttribute ("patternNotes"), 48);
+                                       if (const auto* patterns = state.getChildByName ("Patterns"))
+                                           banks.push_back (std::make_unique<juce::XmlElement> (*patterns));
+                                   }));
+
+    // The bank as the plug-in writes it: every drum's row, to the length.
+    ASSERT_EQ (banks.size(), 2u);
+    EXPECT_TRUE (banks[0]->isEquivalentTo (banks[1].get(), false));
+    const auto* third = banks[1]->getChildByAttribute ("number", "3");
+    ASSERT_NE (third, nullptr);
+    EXPECT_EQ (third->getStringAttribute ("step"), "1/16T");
+    EXPECT_EQ (third->getIntAttribute ("swing"), 61);
+    EXPECT_EQ (third->getIntAttribute ("next"), 7);
+    const auto kick = third->getChildByAttribute ("drum", "kick")->getStringAttribute ("steps");
+    EXPECT_TRUE (kick.startsWith ("127 . . 64@30 . ")) << kick;
+    EXPECT_EQ (juce::StringArray::fromTokens (kick, " ", "").size(), 24);
+    EXPECT_TRUE (third->getChildByAttribute ("drum", "wood")->getStringAttribute ("steps").startsWith (". 1 ."));
+    EXPECT_EQ (banks[1]->getChildByAttribute ("number", "16")->getChildByAttribute ("drum", "snare")->getStringAttribute ("steps"), "100");
+    EXPECT_EQ (banks[1]->getNumChildElements(), 2);
+}
