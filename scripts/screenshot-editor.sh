@@ -2,7 +2,8 @@
 # The README's pictures of the editor, each from a real window in a virtual
 # X display (Xvfb): docs/editor.png at 1000 x 640 and docs/editor-2x.png at
 # 2000 x 1280, with the kick's Decay knob hovered (it shows its value) and
-# the snare's light lit. Builds the snapshot tool in build/ first if needed.
+# the snare's light lit; docs/patterns.png, the patterns' page at 1000 x 640
+# with a pattern playing. Builds the snapshot tool in build/ first if needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +23,5 @@ for width in 1000 2000; do
     XDG_DATA_HOME="$data_home" xvfb-run -a -s "-screen 0 2100x1400x24" \
         "$build_dir/tools/TamborixEditorSnapshot" --window "$width" "$output" | grep -v '^JUCE v'
 done
+XDG_DATA_HOME="$data_home" xvfb-run -a -s "-screen 0 2100x1400x24" \
+    "$build_dir/tools/TamborixEditorSnapshot" --window 1000 --patterns docs/patterns.png | grep -v '^JUCE v'

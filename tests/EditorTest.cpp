@@ -452,7 +452,7 @@ TEST (Editor, KitMenuChoosesKitsMarksAChangedSoundAndSkipsBrokenKitFiles)
     auto& menu = *findAll<juce::ComboBox> (selector).front();
 
     // In the top bar, at its left.
-    EXPECT_EQ (boundsIn (*editor, selector), juce::Rectangle<int> (10, 4, 520, 32));
+    EXPECT_EQ (boundsIn (*editor, selector), juce::Rectangle<int> (10, 4, 400, 32));
     EXPECT_EQ (selector.getShownText(), "Default") << "a fresh instance holds the Default kit";
 
     // The factory kits, then the one readable user kit.

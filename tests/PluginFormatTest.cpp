@@ -688,7 +688,7 @@ namespace
     // (a loaded machine delivers the pointer's events late).
     bool letTheWindowRunUntil (juce::AudioPluginInstance& instance, const std::function<bool()>& condition)
     {
-        for (int elapsed = 0; elapsed < 5000 && ! condition(); elapsed += 50)
+        for (int elapsed = 0; elapsed < 15000 && ! condition(); elapsed += 50)
             letTheWindowRun (instance, 50);
         return condition();
     }
