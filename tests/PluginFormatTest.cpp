@@ -684,7 +684,7 @@ namespace
 #endif
     }
 
-    // Lets the window run until the condition holds, for up to five seconds
+    // Lets the window run until the condition holds, for up to 15 seconds
     // (a loaded machine delivers the pointer's events late).
     bool letTheWindowRunUntil (juce::AudioPluginInstance& instance, const std::function<bool()>& condition)
     {
