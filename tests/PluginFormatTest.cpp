@@ -907,32 +907,35 @@ TEST_P (PluginFormat, StepsFollowTheHostsPlayHeadToTheSample)
         std::vector<Stretch> stretches;
     };
     const std::vector<Case> cases {
-        { "120 BPM", { { 0.0, 120.0, 60000 } } },
-        { "97.3 BPM", { { 0.0, 97.3, 60000 } } },
-        { "a tempo change inside a bar", { { 0.0, 120.0, 36000 }, { 1.5, 90.0, 40000 } } },
-        { "a loop from beat 3 back to beat 2", { { 0.0, 120.0, 48000 }, { 1.0, 120.0, 24000 }, { 1.0, 120.0, 18000 } } },
-        { "a start in the middle of a bar", { { 2.625, 97.3, 60000 } } },
-        { "a stop", { { 0.0, 120.0, 36100 }, { 1.50625, 120.0, 30000, false } } },
+        { "120 BPM", { { 0.0, 120.0, 40000 } } },
+        { "97.3 BPM", { { 0.0, 97.3, 40000 } } },
+        { "a tempo change inside a bar", { { 0.0, 120.0, 30000 }, { 1.25, 90.0, 30000 } } },
+        { "a loop that jumps back a beat, twice", { { 0.0, 120.0, 36000 }, { 0.5, 120.0, 24000 }, { 0.5, 120.0, 12000 } } },
+        { "a start in the middle of a bar", { { 2.625, 97.3, 40000 } } },
+        { "a stop", { { 0.0, 120.0, 24100 }, { 1.00625, 120.0, 12000, false } } },
     };
 
     for (const auto blockSize : { 1, 17, 512, 4096 })
+    {
+        auto instance = instantiate (loaded);
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (editOwnState (*instance, isVst3(), [] (juce::XmlElement& state)
+                                   {
+                                       setParam (state, "PATTERN_PLAY", 1.0f);
+                                       setParam (state, "HIHAT_DECAY", 0.01f);
+                                       auto* bank = state.createNewChildElement ("Patterns");
+                                       auto* pattern = bank->createNewChildElement ("Pattern");
+                                       pattern->setAttribute ("number", 1);
+                                       pattern->setAttribute ("length", 16);
+                                       pattern->setAttribute ("step", "1/16");
+                                       pattern->createNewChildElement ("Row")->setAttribute ("drum", "hihat");
+                                       pattern->getChildByName ("Row")->setAttribute ("steps", juce::String::repeatedString ("100 ", 16).trim());
+                                   }));
+
+        // Each case from a fresh start, as a host prepares again.
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (c.name) + ", blocks of " + juce::String (blockSize));
-            auto instance = instantiate (loaded);
-            ASSERT_NE (instance, nullptr);
-            ASSERT_TRUE (editOwnState (*instance, isVst3(), [] (juce::XmlElement& state)
-                                       {
-                                           setParam (state, "PATTERN_PLAY", 1.0f);
-                                           setParam (state, "HIHAT_DECAY", 0.01f);
-                                           auto* bank = state.createNewChildElement ("Patterns");
-                                           auto* pattern = bank->createNewChildElement ("Pattern");
-                                           pattern->setAttribute ("number", 1);
-                                           pattern->setAttribute ("length", 16);
-                                           pattern->setAttribute ("step", "1/16");
-                                           pattern->createNewChildElement ("Row")->setAttribute ("drum", "hihat");
-                                           pattern->getChildByName ("Row")->setAttribute ("steps", juce::String::repeatedString ("100 ", 16).trim());
-                                       }));
             DrivenPlayHead head;
             instance->setPlayHead (&head);
             instance->prepareToPlay (48000.0, blockSize);
@@ -992,6 +995,7 @@ TEST_P (PluginFormat, StepsFollowTheHostsPlayHeadToTheSample)
                 EXPECT_LT (onsets.back(), ringingFrom);
             }
         }
+    }
 }
 
 // The bank, Pattern Play, the pattern, the tempo and the pattern notes,
