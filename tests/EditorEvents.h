@@ -36,7 +36,12 @@ namespace EditorEvents
             editor.setVisible (true);
         }
 
-        ~RealWindow() { editor.removeFromDesktop(); }
+        // (A test may close the editor first, as a host closes a window.)
+        ~RealWindow()
+        {
+            if (alive != nullptr)
+                editor.removeFromDesktop();
+        }
 
         // Events get times of their own, one millisecond apart, so JUCE
         // takes none of them for a repeat of the one before.
@@ -100,6 +105,7 @@ namespace EditorEvents
         }
 
         juce::AudioProcessorEditor& editor;
+        juce::Component::SafePointer<juce::Component> alive { &editor };
         juce::int64 time = 0;
     };
 } // namespace EditorEvents

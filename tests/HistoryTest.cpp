@@ -752,8 +752,15 @@ TEST (EditorWindow, ThePatternPageEditsPlaysAndRefusesWhatIsNoPattern)
     EXPECT_EQ (bankNow(), kept);
     folder.getFile().deleteRecursively();
 
-    // A window opened again shows the patterns.
+    // A window closed while a step is pressed still ends that step; one
+    // opened again shows the patterns.
+    const auto stepsNow = history.getNumUndoable();
+    window.mouse (stepAt (*editor, 2, 1), juce::ModifierKeys::leftButtonModifier);
     editor.reset();
+    EXPECT_EQ (history.getNumUndoable(), stepsNow + 1);
+    EXPECT_EQ (history.getUndoName(), "Hi-Hat step 2 on");
+    PatternEdits::clear (sequencer, history, 3);
+    EXPECT_EQ (history.getUndoName(), "clear pattern 4");
     std::unique_ptr<TamborixAudioProcessorEditor> again (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
     EXPECT_TRUE (again->getPatternView().isVisible());
     EXPECT_TRUE (again->getTopBar().getPageButton (true).getToggleState());

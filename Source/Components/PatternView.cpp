@@ -257,7 +257,13 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     refresh();
 }
 
-PatternView::~PatternView() = default;
+// A window closed in the middle of a press or a drag still ends its step,
+// or the history would wait for it forever.
+PatternView::~PatternView()
+{
+    for (; openSteps > 0; --openSteps)
+        history.endStep();
+}
 
 juce::String PatternView::notesText (int firstNote)
 {
@@ -324,17 +330,23 @@ void PatternView::editShown (const juce::String& name, const std::function<void 
     refresh();
 }
 
-// A slider's drag is one step of the history from press to release; a typed
-// value or the wheel is a step of its own, and turns in a burst join.
+// A slider's drag is one step of the history from press to release; so is
+// each turn of the wheel (JUCE wraps one in a drag), and the turns of a burst
+// join; a typed value is a step of its own.
 void PatternView::bindDrag (juce::Slider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply)
 {
     slider.onDragStart = [this, name]
     {
-        history.beginStep (name(), EditHistory::Scope::sequencer());
+        history.beginStep (name(), EditHistory::Scope::sequencer(), name());
+        ++openSteps;
     };
     slider.onDragEnd = [this]
     {
-        history.endStep();
+        if (openSteps > 0)
+        {
+            --openSteps;
+            history.endStep();
+        }
     };
     slider.onValueChange = apply;
 }
@@ -497,6 +509,7 @@ void PatternView::Grid::mouseDown (const juce::MouseEvent& e)
     // be; a step that was off is on from the press.
     const auto name = PatternEdits::stepName (press.drum, press.step);
     owner.history.beginStep (name + " on", EditHistory::Scope::sequencer());
+    ++owner.openSteps;
     if (! press.before.on)
         PatternEdits::apply (owner.sequencer, owner.getShownPattern(), [this] (Pattern& p)
                              {
@@ -541,7 +554,11 @@ void PatternView::Grid::mouseUp (const juce::MouseEvent&)
                                  PatternEdits::setOn (p.rows[(size_t) press.drum][(size_t) press.step], false);
                              });
     }
-    owner.history.endStep();
+    if (owner.openSteps > 0)
+    {
+        --owner.openSteps;
+        owner.history.endStep();
+    }
     press = {};
     owner.refresh();
 }

@@ -104,6 +104,7 @@ private:
     StepSequencer& sequencer;
     EditHistory& history;
     int page = 0;
+    int openSteps = 0; // steps of the history begun by a press or drag not yet released
 
     std::array<std::unique_ptr<juce::TextButton>, PatternBank::numPatterns> patternButtons;
     juce::Label patternsLabel, notesLabel;
