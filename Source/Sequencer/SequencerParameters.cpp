@@ -15,8 +15,6 @@ ParameterHelpers::ParameterList SequencerParameters::getParameters()
     return list;
 }
 
-bool SequencerParameters::isSequencerParameter (const juce::String& id) { return id == playId || id == patternId; }
-
 bool SequencerParameters::isPlayOn() const noexcept { return play->load (std::memory_order_relaxed) >= 0.5f; }
 
 int SequencerParameters::getPattern() const noexcept

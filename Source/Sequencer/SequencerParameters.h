@@ -4,7 +4,8 @@
 
 // The sequencer's two parameters, after every other: PATTERN_PLAY (off or
 // on; off by default, so an old session plays as it did) and PATTERN (1 to
-// 16). They belong to no sound: kits, A/B and rolls leave them alone.
+// 16). They belong to no sound (ParameterHelpers::isSoundParameter): kits,
+// A/B and rolls leave them alone.
 // Read on the audio thread once per block.
 class SequencerParameters
 {
@@ -12,9 +13,6 @@ public:
     explicit SequencerParameters (juce::AudioProcessorValueTreeState& tree);
 
     static ParameterHelpers::ParameterList getParameters();
-
-    // True for the IDs of these parameters.
-    static bool isSequencerParameter (const juce::String& id);
 
     bool isPlayOn() const noexcept;
     int getPattern() const noexcept; // 0 to 15

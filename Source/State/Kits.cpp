@@ -10,8 +10,6 @@ namespace
     // Larger files are not kits (a kit is about 3 kB); they are not read.
     constexpr juce::int64 largestKitFile = 1 << 20;
 
-    std::vector<juce::RangedAudioParameter*> parametersOf (juce::AudioProcessorValueTreeState& tree) { return ParameterHelpers::soundParametersOf (tree); }
-
     // The parameter's value once it holds v (ranges snap and clamp), 0..1.
     float normalised (const juce::RangedAudioParameter& parameter, float v) { return parameter.convertTo0to1 (v); }
 } // namespace
@@ -45,7 +43,7 @@ namespace Kits
             kit.name = fallbackName;
         kit.description = xml->getStringAttribute ("description").trim();
 
-        for (auto* parameter : parametersOf (tree))
+        for (auto* parameter : ParameterHelpers::soundParametersOf (tree))
             kit.values[parameter->paramID] = parameter->convertFrom0to1 (parameter->getDefaultValue());
 
         // readParameters has replaced every value that is not a finite number.
@@ -117,7 +115,7 @@ namespace Kits
 
     void apply (const Kit& kit, juce::AudioProcessorValueTreeState& tree)
     {
-        for (auto* parameter : parametersOf (tree))
+        for (auto* parameter : ParameterHelpers::soundParametersOf (tree))
         {
             const auto value = kit.values.find (parameter->paramID);
             if (value == kit.values.end())
@@ -131,7 +129,7 @@ namespace Kits
 
     bool matches (const Kit& kit, juce::AudioProcessorValueTreeState& tree)
     {
-        for (auto* parameter : parametersOf (tree))
+        for (auto* parameter : ParameterHelpers::soundParametersOf (tree))
         {
             const auto value = kit.values.find (parameter->paramID);
             if (value == kit.values.end() || std::abs (parameter->getValue() - normalised (*parameter, value->second)) > 1.0e-6f)
