@@ -138,11 +138,11 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     {
         const auto steps = (int) length.getValue();
         editShown (
-            "pattern " + juce::String (getShownPattern() + 1) + " length", [steps] (Pattern& p)
+            "length", [steps] (Pattern& p)
             {
                 p.length = steps;
             },
-            "length");
+            true);
     };
     addAndMakeVisible (length);
 
@@ -153,7 +153,7 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     stepChoice.onChange = [this]
     {
         if (const auto id = stepChoice.getSelectedId(); id > 0)
-            editShown ("pattern " + juce::String (getShownPattern() + 1) + " step", [id] (Pattern& p)
+            editShown ("step", [id] (Pattern& p)
                        {
                            p.stepSize = (StepSize) (id - 1);
                        });
@@ -176,17 +176,17 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     bindDrag (
         swing, [this]
         {
-            return "pattern " + juce::String (getShownPattern() + 1) + " swing";
+            return nameOfSetting ("swing");
         },
         [this]
         {
             const auto percent = juce::roundToInt (swing.getValue());
             editShown (
-                "pattern " + juce::String (getShownPattern() + 1) + " swing", [percent] (Pattern& p)
+                "swing", [percent] (Pattern& p)
                 {
                     p.swing = percent;
                 },
-                "swing");
+                true);
         });
     addAndMakeVisible (swing);
 
@@ -200,7 +200,7 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
         const auto id = nextChoice.getSelectedId();
         const auto shown = getShownPattern();
         if (id > 0)
-            editShown ("pattern " + juce::String (shown + 1) + " next", [id, shown] (Pattern& p)
+            editShown ("next", [id, shown] (Pattern& p)
                        {
                            p.next = id == 1 || id - 2 == shown ? -1 : id - 2;
                        });
@@ -324,9 +324,15 @@ void PatternView::choosePattern (int index)
     refresh();
 }
 
-void PatternView::editShown (const juce::String& name, const std::function<void (Pattern&)>& change, const juce::String& mergeKey)
+juce::String PatternView::nameOfSetting (const juce::String& setting) const { return "pattern " + juce::String (getShownPattern() + 1) + " " + setting; }
+
+// A change of the shown pattern's setting, one step of the history named
+// for it; with burstsJoin, changes of that setting in quick succession (+
+// clicks, wheel turns) join one step.
+void PatternView::editShown (const juce::String& setting, const std::function<void (Pattern&)>& change, bool burstsJoin)
 {
-    PatternEdits::edit (sequencer, history, getShownPattern(), name, change, mergeKey.isEmpty() ? juce::String() : mergeKey + juce::String (getShownPattern()));
+    const auto name = nameOfSetting (setting);
+    PatternEdits::edit (sequencer, history, getShownPattern(), name, change, burstsJoin ? name : juce::String());
     refresh();
 }
 

@@ -95,7 +95,8 @@ private:
     };
 
     void choosePattern (int index);
-    void editShown (const juce::String& name, const std::function<void (Pattern&)>& change, const juce::String& mergeKey = {});
+    juce::String nameOfSetting (const juce::String& setting) const; // "pattern 3 swing"
+    void editShown (const juce::String& setting, const std::function<void (Pattern&)>& change, bool burstsJoin = false);
     void bindDrag (juce::Slider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply);
     void showNotice (const juce::String& text);
     void timerCallback() override;
