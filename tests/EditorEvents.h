@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace EditorEvents
@@ -23,6 +24,15 @@ namespace EditorEvents
         };
         visit (root);
         return found;
+    }
+
+    // The visible text button that says text, under root.
+    inline juce::TextButton& buttonNamed (juce::Component& root, const juce::String& text)
+    {
+        for (auto* button : findAll<juce::TextButton> (root))
+            if (button->getButtonText() == text && button->isVisible())
+                return *button;
+        throw std::runtime_error (("no visible button " + text).toStdString());
     }
 
     // A plain taskbar window, as the standalone app makes: JUCE's other

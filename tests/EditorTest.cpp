@@ -14,6 +14,7 @@
 #include <set>
 
 using namespace RenderHelpers;
+using EditorEvents::buttonNamed;
 using EditorEvents::findAll;
 using EditorEvents::RealWindow;
 
@@ -425,14 +426,6 @@ namespace
     };
 
     KitSelector& kitSelectorOf (juce::Component& editor) { return *findAll<KitSelector> (editor).front(); }
-
-    juce::TextButton& buttonNamed (juce::Component& root, const juce::String& text)
-    {
-        for (auto* button : findAll<juce::TextButton> (root))
-            if (button->getButtonText() == text && button->isVisible())
-                return *button;
-        throw std::runtime_error (("no visible button " + text).toStdString());
-    }
 
 } // namespace
 

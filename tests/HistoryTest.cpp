@@ -71,14 +71,6 @@ namespace
         return e.getLocalPoint (&view, view.getStepBounds (drum, column).getCentre()).toFloat();
     }
 
-    juce::Button& buttonIn (juce::Component& c, const juce::String& text)
-    {
-        for (auto* button : findAll<juce::Button> (c))
-            if (button->getButtonText() == text)
-                return *button;
-        throw std::runtime_error (("no button " + text).toStdString());
-    }
-
     LabeledSlider& knobFor (juce::Component& editor, const juce::String& parameterId)
     {
         for (auto* knob : findAll<LabeledSlider> (editor))
@@ -284,7 +276,7 @@ TEST (EditorWindow, EachGestureIsOneStepThatTheUndoKeysPutBackWhole)
           } },
         { "three clicks on the length's +", "Undo pattern 1 length", [] (RealWindow& w, TamborixAudioProcessorEditor& e)
           {
-              auto& plus = buttonIn (patternsOf (w, e).getLengthSlider(), "+");
+              auto& plus = EditorEvents::buttonNamed (patternsOf (w, e).getLengthSlider(), "+");
               for (int i = 0; i < 3; ++i)
                   w.click (w.centreOf (plus));
           } },
