@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "State/Kits.h"
 #include "State/StateChecks.h"
 
 TamborixAudioProcessor::TamborixAudioProcessor()
@@ -275,7 +276,25 @@ namespace
     // The root property that keeps the editor's width; a state without it
     // (every state from before it existed) opens the editor at its default.
     const juce::Identifier editorWidthProperty ("editorWidth");
+
+    // The root attribute that marks a kit preset (its value "kit"), which
+    // also holds the kit's name and description as a kit file does.
+    constexpr const char* presetAttribute = "preset";
 } // namespace
+
+void TamborixAudioProcessor::getKitPresetInformation (const Kit& kit, juce::MemoryBlock& destData)
+{
+    Kits::apply (kit, apvts);
+    setChosenKit (kit.name);
+    getStateInformation (destData);
+    if (auto xml = getXmlFromBinary (destData.getData(), (int) destData.getSize()))
+    {
+        xml->setAttribute (presetAttribute, "kit");
+        xml->setAttribute ("name", kit.name);
+        xml->setAttribute ("description", kit.description);
+        copyXmlToBinary (*xml, destData);
+    }
+}
 
 void TamborixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -305,6 +324,25 @@ void TamborixAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     if (auto xml = StateChecks::readParameters (*text, apvts))
     {
+        // A kit preset is a sound: it changes the live sound as choosing the
+        // kit in the window does, one step of the history, and leaves the
+        // rest of the state (keys, outputs, patterns, the waiting sound).
+        if (xml->getStringAttribute (presetAttribute) == "kit")
+        {
+            if (const auto kit = Kits::fromText (*text, "Preset", apvts))
+            {
+                setChosenKit (kit->name);
+                if (juce::MessageManager::existsAndIsCurrentThread())
+                    history.record ("kit " + kit->name, EditHistory::Scope::sound(), [&]
+                                    {
+                                        Kits::apply (*kit, apvts);
+                                    });
+                else
+                    Kits::apply (*kit, apvts);
+            }
+            return;
+        }
+
         const auto width = xml->getIntAttribute (editorWidthProperty, defaultEditorWidth);
         setEditorWidth (width > 0 ? width : defaultEditorWidth);
         auto state = juce::ValueTree::fromXml (*xml);

@@ -10,6 +10,7 @@
 #include "Edit/EditHistory.h"
 #include "Edit/Rolls.h"
 #include "Edit/SoundSlots.h"
+#include "State/Kits.h"
 #include "Sequencer/StepSequencer.h"
 #include "State/PlayerSetup.h"
 #include "Util/GlobalEffects.h"
@@ -156,11 +157,17 @@ public:
     void setEditorShowsPatterns (bool patterns) { editorShowsPatterns = patterns; }
     bool getEditorShowsPatterns() const { return editorShowsPatterns; }
 
-    // The kit the editor last chose in this instance (a factory kit's name or
-    // a user kit's file), so a reopened editor shows it. Message thread; not
-    // part of the saved state.
-    void setChosenKit (const juce::String& key) { chosenKit = key; }
-    juce::String getChosenKit() const { return chosenKit; }
+    // The kit the live sound came from (a factory kit's name or a user
+    // kit's file), as the editor or a host's preset chose it, so the kit
+    // menu names it; kept with its sound in the saved state (see
+    // SoundSlots).
+    void setChosenKit (const juce::String& key) { sounds.setLiveKit (key); }
+    juce::String getChosenKit() const { return sounds.getLiveKit(); }
+
+    // A kit as a host's preset (LV2 preset, .vstpreset): this instance's
+    // state with the kit chosen, marked so that a host that loads it
+    // changes the live sound alone. Message thread.
+    void getKitPresetInformation (const Kit& kit, juce::MemoryBlock& destData);
 
     // The MIDI notes that play the drums by default, on any channel (the
     // player's setup may give them other keys).
@@ -214,7 +221,6 @@ private:
     int preparedMainChannels = 0; // the mix's, which the global effects were prepared for
     juce::MidiBuffer sliceMidi;
 
-    juce::String chosenKit;
     std::atomic<int> editorWidth { defaultEditorWidth };
     std::atomic<bool> editorShowsPatterns { false };
     std::array<DrumVoice::HitSignal, 4> hitSignals;

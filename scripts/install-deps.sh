@@ -12,6 +12,7 @@ packages=(
     lilv-utils liblilv-dev lv2-dev sordi fluidsynth xvfb xauth fonts-dejavu-core xdotool x11-apps netpbm
     dpkg-dev lintian desktop-file-utils appstream man-db
     libarchive-dev hydrogen drumgizmo libxml2-utils
+    ardour jalv jackd2
 )
 
 missing=()

@@ -1,7 +1,8 @@
 // Guards the LV2 preset bundle as an LV2 host reads it, through lilv itself:
 // every factory kit must be a preset of the plug-in, with the kit's name as
 // its label and, in the state property JUCE's wrapper restores, exactly the
-// state block the plug-in saves with that kit chosen.
+// kit preset's state block the plug-in makes for that kit; and no preset
+// but the kits (no second "Default" that does nothing).
 #include <gtest/gtest.h>
 
 #include "RenderHelpers.h"
@@ -48,6 +49,7 @@ TEST (Lv2Presets, EveryKitIsAPresetHoldingTheKitsStateBlock)
 
     // Each preset's label and state, as lilv reads them.
     std::map<juce::String, juce::String> states;
+    std::map<juce::String, int> labels;
     auto* presetClass = lilv_new_uri (lv2.world, LV2_PRESETS__Preset);
     auto* presets = lilv_plugin_get_related (plugin, presetClass);
     LILV_FOREACH (nodes, i, presets)
@@ -57,7 +59,7 @@ TEST (Lv2Presets, EveryKitIsAPresetHoldingTheKitsStateBlock)
         auto* statePredicate = lilv_new_uri (lv2.world, LV2_STATE__state);
         auto* state = lilv_world_get (lv2.world, preset, statePredicate, nullptr);
         lilv_node_free (statePredicate);
-        // (JUCE's own program preset, "Default", holds a program number instead.)
+        ++labels[lv2.get (preset, LILV_NS_RDFS "label")];
         if (const auto text = state != nullptr ? lv2.get (state, TAMBORIX_LV2_URI ":StateString") : juce::String(); text.isNotEmpty())
             states[lv2.get (preset, LILV_NS_RDFS "label")] = text;
         lilv_node_free (state);
@@ -68,14 +70,15 @@ TEST (Lv2Presets, EveryKitIsAPresetHoldingTheKitsStateBlock)
 
     auto processor = RenderHelpers::makeProcessor();
     auto& tree = processor->getApvts();
+    EXPECT_EQ (labels.size(), Kits::factoryKits (tree).size());
     for (const auto& kit : Kits::factoryKits (tree))
     {
         SCOPED_TRACE (kit.name);
         ASSERT_EQ (states.count (kit.name), 1u);
+        EXPECT_EQ (labels[kit.name], 1);
 
-        Kits::apply (kit, tree);
         juce::MemoryBlock expected, read;
-        processor->getStateInformation (expected);
+        processor->getKitPresetInformation (kit, expected);
         ASSERT_TRUE (read.fromBase64Encoding (states[kit.name]));
         EXPECT_EQ (read, expected);
 

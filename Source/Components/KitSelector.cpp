@@ -136,8 +136,14 @@ void KitSelector::timerCallback() { refresh(); }
 
 void KitSelector::refresh()
 {
-    if (mode == Mode::browsing)
-        showChosen();
+    if (mode != Mode::browsing)
+        return;
+
+    // The kit may have come from elsewhere: a host's preset, a restored
+    // session, a switch between A and B.
+    if (const auto key = processor.getChosenKit(); key != (chosen >= 0 ? keyOf (kits[(size_t) chosen]) : juce::String()))
+        chosen = indexOfKey (key);
+    showChosen();
 }
 
 void KitSelector::choose (int index)

@@ -65,6 +65,7 @@ void SoundSlots::switchTo (Slot slot)
             return;
         incoming = separate ? waiting : liveValues();
         waiting = liveValues();
+        std::swap (liveKit, waitingKit);
         separate = true;
         live = slot;
     }
@@ -79,6 +80,7 @@ void SoundSlots::copyLiveToWaiting()
     auto values = liveValues();
     const juce::ScopedLock sl (lock);
     waiting = std::move (values);
+    waitingKit = liveKit;
     separate = true;
 }
 
@@ -87,6 +89,26 @@ bool SoundSlots::waitingDiffers() const
     const auto values = liveValues();
     const juce::ScopedLock sl (lock);
     return separate && values != waiting;
+}
+
+void SoundSlots::setLiveKit (const juce::String& key)
+{
+    const juce::ScopedLock sl (lock);
+    liveKit = key;
+    if (! separate)
+        waitingKit = key;
+}
+
+juce::String SoundSlots::getLiveKit() const
+{
+    const juce::ScopedLock sl (lock);
+    return liveKit;
+}
+
+juce::String SoundSlots::getWaitingKit() const
+{
+    const juce::ScopedLock sl (lock);
+    return waitingKit;
 }
 
 void SoundSlots::setLive (Slot slot)
@@ -100,7 +122,10 @@ void SoundSlots::setSeparate (bool shouldBeSeparate)
     auto values = liveValues();
     const juce::ScopedLock sl (lock);
     if (shouldBeSeparate && ! separate)
+    {
         waiting = std::move (values);
+        waitingKit = liveKit;
+    }
     separate = shouldBeSeparate;
 }
 
@@ -124,12 +149,19 @@ void SoundSlots::writeTo (juce::XmlElement& root) const
     while (auto* old = root.getChildByName (waitingTag))
         root.removeChildElement (old, true);
 
-    if (! separate || values == waiting)
+    if (liveKit.isNotEmpty())
+        root.setAttribute (kitAttribute, liveKit);
+    else
+        root.removeAttribute (kitAttribute);
+
+    if (! separate || (values == waiting && waitingKit == liveKit))
         return;
 
     // The same PARAM elements as the live sound's, in the parameters' own
     // units, so the state reads the same way whichever sound is live.
     auto* sound = root.createNewChildElement (waitingTag);
+    if (waitingKit.isNotEmpty())
+        sound->setAttribute (kitAttribute, waitingKit);
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         auto* param = sound->createNewChildElement ("PARAM");
@@ -166,4 +198,6 @@ void SoundSlots::readFrom (const juce::XmlElement& root, const juce::XmlElement*
     live = root.getStringAttribute (liveAttribute) == letterOf (Slot::b) ? Slot::b : Slot::a;
     separate = waitingSound != nullptr;
     waiting = std::move (values);
+    liveKit = root.getStringAttribute (kitAttribute);
+    waitingKit = waitingSound != nullptr ? waitingSound->getStringAttribute (kitAttribute) : liveKit;
 }

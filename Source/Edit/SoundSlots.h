@@ -50,6 +50,14 @@ public:
 
     bool waitingDiffers() const;
 
+    // The kit each sound came from, as the kit menu names it (a factory
+    // kit's name or a user kit's file; empty for none): it travels with
+    // its sound through switches and copies, and is kept in the state
+    // beside it.
+    void setLiveKit (const juce::String& key);
+    juce::String getLiveKit() const;
+    juce::String getWaitingKit() const;
+
     // For the history, which puts back what a step changed: the live
     // letter alone; whether the sounds are separate (made so, the waiting
     // one starts as a copy of the live one); one waiting value.
@@ -60,6 +68,7 @@ public:
     // The child element's tag and the root's attribute in a state.
     static constexpr const char* waitingTag = "OtherSound";
     static constexpr const char* liveAttribute = "liveSound";
+    static constexpr const char* kitAttribute = "kit";
 
     // Writes the live letter and the waiting sound into a state's root,
     // removing them where they say nothing (A live, B equal to it).
@@ -90,6 +99,7 @@ private:
     Slot live = Slot::a;
     bool separate = false;
     std::vector<float> waiting; // while separate
+    juce::String liveKit, waitingKit;
 
     JUCE_DECLARE_NON_COPYABLE (SoundSlots)
 };

@@ -3,7 +3,9 @@
 void PatternPlayer::prepare (double rate)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
+    recoveryWindow = std::max (1.0, std::round (0.002 * sampleRate));
     running = false;
+    samplesSinceHit = 1.0e9;
     playingPattern = -1;
     playingStep = -1;
 }
@@ -27,6 +29,7 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     if (! transport.playing || numSamples <= 0 || ! std::isfinite (transport.ppq) || ! (transport.bpm > 0.0))
     {
         running = false;
+        samplesSinceHit = 1.0e9;
         playingPattern.store (-1, std::memory_order_relaxed);
         playingStep.store (-1, std::memory_order_relaxed);
         return;
@@ -44,6 +47,7 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     // A jump on keeps the anchor. A new choice otherwise waits for the end
     // of the playing pattern.
     const auto note = chosen.exchange (-1);
+    const auto wasRunning = running;
     if (! running || (! continues && first < anchor.ppq))
     {
         start (note >= 0 ? note : selected);
@@ -60,17 +64,25 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
 
     // From where the last block stopped covering, so that nothing is lost
     // or played twice between them; a step the host's tempo change put
-    // behind this block's start plays on its first sample.
-    auto from = continues ? nextFrom : first - 0.5 * beatsPerSample;
+    // behind this block's start plays on its first sample. So does a step
+    // a few samples before where a jump lands (hosts start a loop's next
+    // pass a little after its start, and end the last a little after its
+    // end), unless a step played just before the jump: each pass plays its
+    // first step once.
+    const auto jumped = wasRunning && ! continues;
+    const auto lookBack = jumped && samplesSinceHit > recoveryWindow ? recoveryWindow : 0.5;
+    auto from = continues ? nextFrom : first - lookBack * beatsPerSample;
     const auto to = std::max (from, first + ((double) numSamples - 0.5) * beatsPerSample);
     nextFrom = to;
     nextPpq = first + (double) numSamples * beatsPerSample;
 
+    auto lastHit = -1;
     auto take = [&] (const Timeline::Hit& hit)
     {
         if (hit.chance < 100 && chance.nextInt (100) >= hit.chance)
             return;
         const auto sample = juce::jlimit (0, numSamples - 1, (int) std::llround ((hit.ppq - first) / beatsPerSample));
+        lastHit = std::max (lastHit, sample);
         const auto velocity = (juce::uint8) juce::jlimit (1, 127, hit.velocity);
         midi.addEvent (juce::MidiMessage::noteOn (10, keys[(size_t) hit.drum], velocity), sample);
     };
@@ -94,6 +106,8 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
         Timeline::hitsBetween (bank, anchor, from, to, take);
         break;
     }
+
+    samplesSinceHit = lastHit >= 0 ? (double) (numSamples - lastHit) : samplesSinceHit + numSamples;
 
     // The step the block ends in, played or empty, for the window's light.
     const auto at = std::max (anchor.ppq, to);

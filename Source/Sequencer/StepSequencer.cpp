@@ -15,6 +15,7 @@ void StepSequencer::prepare (double rate, int maximumBlockSize)
 {
     sampleRate = rate;
     player.prepare (rate);
+    grid.reset();
     // A block's steps are a few notes per drum; the host's events and the
     // steps together fit the other buffer unless a host floods a block
     // with thousands of events (then the steps join its own buffer).
@@ -49,10 +50,23 @@ juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples
     }
 
     // The transport: the host's while it plays, else the internal clock.
+    // A host whose transport gives a sample position but no musical one
+    // (JACK without a tempo master) runs the patterns at the internal
+    // tempo from its sample 0. The host's position is placed on its line
+    // through the samples, where hosts round it.
     PatternPlayer::Transport transport;
     if (playHead != nullptr)
-        if (const auto position = playHead->getPosition(); position && position->getIsPlaying() && position->getPpqPosition())
-            transport = { true, *position->getPpqPosition(), position->getBpm() ? *position->getBpm() : defaultTempo };
+    {
+        if (const auto position = playHead->getPosition(); position && position->getIsPlaying())
+        {
+            const auto samples = position->getTimeInSamples();
+            const auto bpm = position->getBpm() ? *position->getBpm() : (position->getPpqPosition() ? defaultTempo : tempo.load());
+            if (const auto ppq = position->getPpqPosition())
+                transport = { true, grid.align (*ppq, bpm, samples ? std::optional<juce::int64> (*samples) : std::nullopt, sampleRate, numSamples), bpm };
+            else if (samples)
+                transport = { true, (double) *samples * bpm / 60.0 / sampleRate, bpm };
+        }
+    }
     if (internalRestart.exchange (false))
         internalPpq = 0.0;
     if (! transport.playing && internalPlaying.load())

@@ -3,6 +3,7 @@
 #include "Sequencer/PatternPlayer.h"
 #include "Sequencer/PatternStore.h"
 #include "Sequencer/SequencerParameters.h"
+#include "Transport/GridAligner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,8 +11,9 @@
 // the internal clock and the notes that choose patterns.
 //
 // While PATTERN_PLAY is on, the patterns play when a transport runs: the
-// host's, placed by its PPQ position, whenever it plays; otherwise the
-// internal clock, which the window's Play and Stop run at its own tempo.
+// host's, placed by its PPQ position (to the sample where the host gives
+// its sample position too), whenever it plays; otherwise the internal
+// clock, which the window's Play and Stop run at its own tempo.
 // Notes in the chosen octave (72 to 87 by default) choose patterns 1 to 16
 // and play no drum, but a drum whose key lies there keeps it.
 //
@@ -68,6 +70,7 @@ private:
     SequencerParameters parameters;
     PatternStore patterns;
     PatternPlayer player;
+    GridAligner grid; // audio thread
     juce::MidiBuffer steps, own;
     static constexpr size_t ownCapacity = 1 << 18; // bytes: some 25,000 events
     double sampleRate = 48000.0;

@@ -7,7 +7,8 @@
 // apply to the plug-in's URI and hold the kit's whole state block, base64,
 // in the state property JUCE's LV2 wrapper restores. VST3: one .vstpreset
 // per kit, written by the VST3 SDK's preset-file code. Each state block is
-// the one the plug-in itself saves with the kit chosen.
+// the one the plug-in itself saves with the kit chosen, marked as a kit
+// preset: a host that loads it changes the live sound alone.
 #include "PluginProcessor.h"
 #include "ProgramInfo.h"
 #include "QuietConsole.h"
@@ -31,9 +32,8 @@ namespace
         TamborixAudioProcessor processor;
         for (auto& kit : Kits::factoryKits (processor.getApvts()))
         {
-            Kits::apply (kit, processor.getApvts());
             presets.push_back ({ kit, {} });
-            processor.getStateInformation (presets.back().state);
+            processor.getKitPresetInformation (kit, presets.back().state);
         }
         return presets;
     }
