@@ -437,3 +437,71 @@ TEST (Kits, BrokenKitFilesAreSkippedOrRepairedAsSavedStatesAre)
     EXPECT_FLOAT_EQ (tree.getRawParameterValue ("KICK_NOTE")->load(), 36.0f) << "out of range: clamped, as a state is";
     EXPECT_TRUE (Kits::matches (kit, tree));
 }
+
+// A kit preset a host loads (the LV2 preset, the .vstpreset the kit tool
+// writes) is a sound: it changes the live sound, as choosing the kit in
+// the window does, and leaves the keys, the outputs, the patterns, Pattern
+// Play, the waiting sound and the history. A session's state still
+// restores everything, and each of A and B keeps its kit's name in it.
+TEST (Kits, AKitPresetChangesTheLiveSoundAloneAndTheKitsNamesTravelWithTheirSounds)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    auto maker = makeProcessor();
+    const auto kits = Kits::factoryKits (maker->getApvts());
+    const auto& techno = *std::find_if (kits.begin(), kits.end(), [] (const Kit& k) { return k.name == "Techno"; });
+    juce::MemoryBlock preset;
+    maker->getKitPresetInformation (techno, preset);
+
+    auto processor = makeProcessor();
+    auto& setup = processor->getSetup();
+    setup.setKey (0, 24);
+    setup.setOutput (0, PlayerSetup::Output::own);
+    setParameter (*processor, "PATTERN_PLAY", 1.0f);
+    auto bank = PatternBank::factory();
+    bank.patterns[3].length = 7;
+    processor->getSequencer().getPatterns().set (bank);
+    processor->getHistory().record ("Kick Decay", EditHistory::Scope::parameter ("KICK_DECAY"), [&]
+                                    {
+                                        setParameter (*processor, "KICK_DECAY", 0.5f);
+                                    });
+    processor->getSounds().switchTo (SoundSlots::Slot::b);
+    const auto waiting = processor->getSounds().getWaiting();
+
+    processor->setStateInformation (preset.getData(), (int) preset.getSize());
+    EXPECT_TRUE (Kits::matches (techno, processor->getApvts()));
+    EXPECT_EQ (processor->getChosenKit(), "Techno");
+    EXPECT_EQ (setup.getKey (0), 24);
+    EXPECT_EQ (setup.getOutput (0), PlayerSetup::Output::own);
+    EXPECT_EQ (processor->getApvts().getRawParameterValue ("PATTERN_PLAY")->load(), 1.0f);
+    EXPECT_TRUE (processor->getSequencer().getPatterns().get() == bank);
+    EXPECT_EQ (processor->getSounds().getLive(), SoundSlots::Slot::b);
+    EXPECT_EQ (processor->getSounds().getWaiting(), waiting);
+    // One more step of the history, which puts the sound back.
+    ASSERT_TRUE (processor->getHistory().canUndo());
+    processor->getHistory().undo();
+    EXPECT_FALSE (Kits::matches (techno, processor->getApvts()));
+    processor->getHistory().redo();
+
+    // The session: everything, and the two kits' names.
+    juce::MemoryBlock session;
+    processor->getStateInformation (session);
+    auto restored = makeProcessor();
+    restored->setStateInformation (session.getData(), (int) session.getSize());
+    EXPECT_EQ (restored->getSetup().getKey (0), 24);
+    EXPECT_TRUE (restored->getSequencer().getPatterns().get() == bank);
+    EXPECT_EQ (restored->getChosenKit(), "Techno");
+    restored->getSounds().switchTo (SoundSlots::Slot::a);
+    EXPECT_EQ (restored->getChosenKit(), juce::String());
+    restored->getSounds().switchTo (SoundSlots::Slot::b);
+    EXPECT_EQ (restored->getChosenKit(), "Techno");
+
+    // A preset from before kit presets were marked is a whole state, as it was.
+    juce::MemoryBlock old;
+    Kits::apply (techno, maker->getApvts());
+    auto plain = makeProcessor();
+    Kits::apply (techno, plain->getApvts());
+    plain->getStateInformation (old);
+    processor->setStateInformation (old.getData(), (int) old.getSize());
+    EXPECT_EQ (setup.getKey (0), PlayerSetup::tamborixKeys[0]);
+    EXPECT_FALSE (processor->getHistory().canUndo());
+}
