@@ -35,9 +35,10 @@ TamborixAudioProcessorEditor::TamborixAudioProcessorEditor (TamborixAudioProcess
     };
     showPatterns (p.getEditorShowsPatterns());
 
+    setConstrainer (&constrainer);
     setResizable (true, true);
-    setResizeLimits (TamborixAudioProcessor::smallestEditorWidth, heightForWidth (TamborixAudioProcessor::smallestEditorWidth),
-                     TamborixAudioProcessor::largestEditorWidth, heightForWidth (TamborixAudioProcessor::largestEditorWidth));
+    constrainer.setSizeLimits (TamborixAudioProcessor::smallestEditorWidth, heightForWidth (TamborixAudioProcessor::smallestEditorWidth),
+                               TamborixAudioProcessor::largestEditorWidth, heightForWidth (TamborixAudioProcessor::largestEditorWidth));
     getConstrainer()->setFixedAspectRatio ((double) layoutWidth / (double) layoutHeight);
     setSize (width, heightForWidth (width));
 
@@ -55,23 +56,39 @@ void TamborixAudioProcessorEditor::paint (juce::Graphics& g)
 }
 
 // The strips keep their 1000 x 100 layout; one scale takes them to the
-// window's size, text and all.
+// window's size, text and all. A host may give the window a shape of its
+// own (jalv sizes it to its own frame): the whole layout is then scaled to
+// fit and centred, nothing cut off.
 void TamborixAudioProcessorEditor::resized()
 {
-    const auto scale = (float) getWidth() / (float) layoutWidth;
+    const auto scale = std::min ((float) getWidth() / (float) layoutWidth, (float) getHeight() / (float) layoutHeight);
+    const auto place = juce::AffineTransform::scale (scale).translated (((float) getWidth() - (float) layoutWidth * scale) * 0.5f,
+                                                                       ((float) getHeight() - (float) layoutHeight * scale) * 0.5f);
     topBar.setBounds (0, 0, layoutWidth, TopBar::height);
-    topBar.setTransform (juce::AffineTransform::scale (scale));
+    topBar.setTransform (place);
     int y = TopBar::height;
     for (auto* strip : std::initializer_list<juce::Component*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent, &globalEffectsComponent, &mixComponent })
     {
         strip->setBounds (0, y, layoutWidth, stripHeight);
-        strip->setTransform (juce::AffineTransform::scale (scale));
+        strip->setTransform (place);
         y += stripHeight;
     }
     patternView.setBounds (0, TopBar::height, layoutWidth, 5 * stripHeight);
-    patternView.setTransform (juce::AffineTransform::scale (scale));
+    patternView.setTransform (place);
 
-    audioProcessor.setEditorWidth (getWidth());
+    audioProcessor.setEditorWidth (juce::roundToInt ((float) layoutWidth * scale));
+}
+
+void TamborixAudioProcessorEditor::LayoutConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                                                                   const juce::Rectangle<int>& limits, bool top, bool left, bool bottom, bool right)
+{
+    // JUCE's wrappers pass a host's size on as if an edge were dragged, so
+    // a person's drag is told apart by the button held down on our window.
+    const auto ratio = getFixedAspectRatio();
+    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        setFixedAspectRatio (0.0);
+    juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, top, left, bottom, right);
+    setFixedAspectRatio (ratio);
 }
 
 void TamborixAudioProcessorEditor::refreshLights()
@@ -136,8 +153,11 @@ void TamborixAudioProcessorEditor::limitToScreen()
 {
     const auto largest = largestWidthOnScreen();
     if (auto* limits = getConstrainer(); limits != nullptr && limits->getMaximumWidth() != largest)
-        setResizeLimits (TamborixAudioProcessor::smallestEditorWidth, heightForWidth (TamborixAudioProcessor::smallestEditorWidth),
-                         largest, heightForWidth (largest));
+    {
+        constrainer.setSizeLimits (TamborixAudioProcessor::smallestEditorWidth, heightForWidth (TamborixAudioProcessor::smallestEditorWidth),
+                                   largest, heightForWidth (largest));
+        constrainer.checkComponentBounds (this);
+    }
 }
 
 void TamborixAudioProcessorEditor::parentHierarchyChanged()

@@ -15,8 +15,10 @@
 // global effects and the mix (each drum's pan and output); on the patterns'
 // page, the pattern view takes the place of the first five. Laid out at
 // 1000 x 640
-// and scaled as a whole with the window, which resizes at 25:16 from
-// 750 x 480 to 2000 x 1280, and never beyond the screen it is on. The
+// and scaled as a whole with the window, which a person resizes at 25:16
+// from 750 x 480 to 2000 x 1280, and never beyond the screen it is on; a
+// size of another shape that a host gives it holds the layout scaled to
+// fit and centred. The
 // processor keeps the width for the next time the window opens and in its
 // saved state. Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo while the window
 // has the keyboard. A timer reads the drums' hit lights, the mix strip's
@@ -58,7 +60,16 @@ private:
     void timerCallback() override;
     void limitToScreen();
 
+    // Keeps 25:16 while a person drags the window's corner; a size a host
+    // gives (its frame) is only held within the limits.
+    struct LayoutConstrainer : juce::ComponentBoundsConstrainer
+    {
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
+                          bool top, bool left, bool bottom, bool right) override;
+    };
+
     TamborixAudioProcessor& audioProcessor;
+    LayoutConstrainer constrainer;
     juce::TooltipWindow tooltips { this, 700 };
     TopBar topBar;
     KickComponent kickComponent;

@@ -574,8 +574,9 @@ TEST (Sounds, BothSurviveTheStateAndAnOldStateReadsAsBEqualToA)
 }
 
 // Every button, menu and knob of the window takes a click at its centre
-// (the component there is the control or inside it), at the smallest size
-// and the largest the screen allows. The window cannot grow beyond its
+// (the component there is the control or inside it) and lies wholly inside
+// the window, at the smallest size, the largest the screen allows and two
+// sizes of another shape that a host gave it. The window cannot grow beyond its
 // screen, so its corner stays in reach.
 TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
 {
@@ -592,12 +593,21 @@ TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
     EXPECT_LE (editor->getHeight(), screen.getHeight());
     EXPECT_EQ (editor->getHeight(), TamborixAudioProcessorEditor::heightForWidth (editor->getWidth()));
 
+    // Its own sizes, and two a host gave it (jalv's frame, of another shape).
+    const auto smallest = TamborixAudioProcessor::smallestEditorWidth, largest = editor->largestWidthOnScreen();
+    const std::vector<juce::Point<int>> sizes { { smallest, TamborixAudioProcessorEditor::heightForWidth (smallest) },
+                                                { largest, TamborixAudioProcessorEditor::heightForWidth (largest) },
+                                                { 1100, 760 },
+                                                { 900, 800 } };
     for (const auto patterns : { false, true })
-        for (const auto width : { TamborixAudioProcessor::smallestEditorWidth, editor->largestWidthOnScreen() })
+        for (const auto size : sizes)
         {
-            SCOPED_TRACE (juce::String (width) + (patterns ? " patterns" : " sounds"));
+            SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y) + (patterns ? " patterns" : " sounds"));
             editor->showPatterns (patterns);
-            editor->setSize (width, TamborixAudioProcessorEditor::heightForWidth (width));
+            // As JUCE's wrappers pass on a host's size.
+            editor->setBoundsConstrained (editor->getBounds().withSize (size.x, size.y));
+            EXPECT_EQ (editor->getWidth(), size.x);
+            EXPECT_EQ (editor->getHeight(), size.y);
             std::vector<juce::Component*> controls;
             for (auto* c : findAll<juce::Button> (*editor))
                 controls.push_back (c);
@@ -616,6 +626,8 @@ TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
                 auto* hit = juce::Desktop::getInstance().findComponentAt (centre.roundToInt());
                 EXPECT_TRUE (hit == control || control->isParentOf (hit))
                     << control->getTitle() << " / " << control->getName() << " is covered by " << (hit != nullptr ? hit->getName() : juce::String ("nothing"));
+                EXPECT_TRUE (editor->getScreenBounds().contains (control->getScreenBounds()))
+                    << control->getTitle() << " / " << control->getName() << " is cut off";
                 ++checked;
             }
             EXPECT_GT (checked, patterns ? 60 : 70);
