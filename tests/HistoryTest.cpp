@@ -817,3 +817,23 @@ TEST (EditorWindow, ARefusedPasteSaysWhyAndALockedDrumSitsOutAKitRoll)
     editor->refreshLights();
     EXPECT_FALSE (snare.getLockButton().getToggleState());
 }
+
+// In an LV2 host, a drum on its own output may be heard nowhere (Ardour's
+// strict I/O routes no extra port): the mix strip says what to do there,
+// while a drum is set to its own output, and only in an LV2 host.
+TEST (EditorWindow, TheMixStripSaysWhatAnLv2HostNeedsForAnOwnOutput)
+{
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        auto processor = makeProcessor();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        std::unique_ptr<TamborixAudioProcessorEditor> editor (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
+        auto& note = mixOf (*editor).getHostNote();
+        EXPECT_FALSE (note.isVisible());
+        processor->getSetup().setOutput (2, PlayerSetup::Output::own);
+        editor->refreshLights();
+        EXPECT_EQ (note.isVisible(), wrapper == juce::AudioProcessor::wrapperType_LV2);
+        EXPECT_EQ (note.getText(), MixComponent::lv2OwnOutputNote);
+    }
+}

@@ -104,6 +104,11 @@ MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioP
     PanelLayout::styleHeading (titleLabel);
     addAndMakeVisible (titleLabel);
     titleLabel.toBack();
+    hostNote.setText (lv2OwnOutputNote, juce::dontSendNotification);
+    hostNote.setFont (juce::Font (13.0f));
+    hostNote.setColour (juce::Label::textColourId, juce::Colours::yellow);
+    hostNote.setJustificationType (juce::Justification::centredLeft);
+    addChildComponent (hostNote);
     refresh();
 }
 
@@ -128,6 +133,7 @@ void MixComponent::paint (juce::Graphics& g)
 void MixComponent::resized()
 {
     titleLabel.setBounds (0, 0, 1000, 25);
+    hostNote.setBounds (5, 2, 440, 21);
     keyMap.setBounds (830, 2, 160, 21);
     for (size_t i = 0; i < drums.size(); ++i)
     {
@@ -149,6 +155,10 @@ juce::String MixComponent::keyText (int note)
 void MixComponent::refresh()
 {
     const auto& setup = processor.getSetup();
+    auto anyOwn = false;
+    for (size_t i = 0; i < drums.size(); ++i)
+        anyOwn = anyOwn || setup.getOutput (i) == PlayerSetup::Output::own;
+    hostNote.setVisible (anyOwn && processor.wrapperType == juce::AudioProcessor::wrapperType_LV2);
     for (size_t i = 0; i < drums.size(); ++i)
     {
         const auto id = setup.getOutput (i) == PlayerSetup::Output::own ? ownOutputItem : mixItem;

@@ -31,6 +31,13 @@ public:
     juce::TextButton& getLearnButton (size_t drum) { return *drums[drum]->learn; }
     juce::ComboBox& getKeyMapChoice() { return keyMap; }
 
+    // What a person has to do in an LV2 host for a drum on its own output
+    // to be heard (LV2 hosts may give every port a buffer and route none of
+    // the extra ones, as Ardour's strict I/O does): shown in the heading row
+    // while a drum is set to its own output in an LV2 host.
+    juce::Label& getHostNote() { return hostNote; }
+    static constexpr const char* lv2OwnOutputNote = "Own outputs: in Ardour, add the track's outputs in Pin Connections";
+
     // Items of the output choices and of the key map choice.
     static constexpr int mixItem = 1, ownOutputItem = 2;
     static constexpr int tamborixKeysItem = 1, generalMidiKeysItem = 2, customKeysItem = 3;
@@ -52,7 +59,7 @@ private:
     void setKeyFromText (size_t drum, const juce::String& text);
 
     TamborixAudioProcessor& processor;
-    juce::Label titleLabel;
+    juce::Label titleLabel, hostNote;
     std::array<std::unique_ptr<Drum>, PlayerSetup::numDrums> drums;
     juce::ComboBox keyMap;
 
