@@ -10,9 +10,9 @@
 #include "State/Kits.h"
 
 #include <lilv/lilv.h>
-#include <lv2/atom/forge.h>
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wparentheses" // the header's own loop macros
+#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #pragma GCC diagnostic pop
 #include <lv2/buf-size/buf-size.h>
