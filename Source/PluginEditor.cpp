@@ -63,7 +63,7 @@ void TamborixAudioProcessorEditor::resized()
 {
     const auto scale = std::min ((float) getWidth() / (float) layoutWidth, (float) getHeight() / (float) layoutHeight);
     const auto place = juce::AffineTransform::scale (scale).translated (((float) getWidth() - (float) layoutWidth * scale) * 0.5f,
-                                                                       ((float) getHeight() - (float) layoutHeight * scale) * 0.5f);
+                                                                        ((float) getHeight() - (float) layoutHeight * scale) * 0.5f);
     topBar.setBounds (0, 0, layoutWidth, TopBar::height);
     topBar.setTransform (place);
     int y = TopBar::height;

@@ -56,7 +56,8 @@ namespace ArdourHosting
                                           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
             ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").replaceWithText (prefixes + "<urn:tamborix:probe> a pset:Preset ; lv2:appliesTo <" + uri + "> ; rdfs:seeAlso <probe.ttl> .\n"));
             ASSERT_TRUE (bundle.getChildFile ("probe.ttl").replaceWithText (prefixes + "<urn:tamborix:probe> a pset:Preset ; lv2:appliesTo <" + uri + "> ; rdfs:label \"Tamborix probe\" ;\n"
-                                                                             "    state:state [ <" + uri + ":StateString> \"" + state.toBase64Encoding() + "\" ] .\n"));
+                                                                                                                                                      "    state:state [ <" +
+                                                                            uri + ":StateString> \"" + state.toBase64Encoding() + "\" ] .\n"));
         }
 
         // Ardour's own settings and caches stay in the test's folder; it
@@ -199,7 +200,10 @@ TEST_F (Ardour, AKitFromThePresetMenuChangesTheSoundAlone)
     auto restored = RenderHelpers::makeProcessor();
     restored->setStateInformation (state.getData(), (int) state.getSize());
     const auto kits = Kits::factoryKits (restored->getApvts());
-    const auto& techno = *std::find_if (kits.begin(), kits.end(), [] (const Kit& k) { return k.name == "Techno"; });
+    const auto& techno = *std::find_if (kits.begin(), kits.end(), [] (const Kit& k)
+                                        {
+                                            return k.name == "Techno";
+                                        });
     EXPECT_TRUE (Kits::matches (techno, restored->getApvts()));
     EXPECT_EQ (restored->getChosenKit(), "Techno");
 

@@ -96,7 +96,8 @@ TEST_F (Jalv, TheLv2sStepsFollowJacksTransport)
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
     ASSERT_TRUE (stateDir.getChildFile ("manifest.ttl").replaceWithText (prefixes + "<state.ttl> a pset:Preset ; lv2:appliesTo <" + uri + "> ; rdfs:seeAlso <state.ttl> .\n"));
     ASSERT_TRUE (stateDir.getChildFile ("state.ttl").replaceWithText (prefixes + "<> a pset:Preset ; lv2:appliesTo <" + uri + "> ;\n"
-                                                                      "    state:state [ <" + uri + ":StateString> \"" + state.toBase64Encoding() + "\" ] .\n"));
+                                                                                                                              "    state:state [ <" +
+                                                                      uri + ":StateString> \"" + state.toBase64Encoding() + "\" ] .\n"));
 
     auto args = env();
     args.addArray ({ "jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256" });

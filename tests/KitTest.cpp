@@ -448,7 +448,10 @@ TEST (Kits, AKitPresetChangesTheLiveSoundAloneAndTheKitsNamesTravelWithTheirSoun
     const juce::ScopedJuceInitialiser_GUI gui;
     auto maker = makeProcessor();
     const auto kits = Kits::factoryKits (maker->getApvts());
-    const auto& techno = *std::find_if (kits.begin(), kits.end(), [] (const Kit& k) { return k.name == "Techno"; });
+    const auto& techno = *std::find_if (kits.begin(), kits.end(), [] (const Kit& k)
+                                        {
+                                            return k.name == "Techno";
+                                        });
     juce::MemoryBlock preset;
     maker->getKitPresetInformation (techno, preset);
 

@@ -71,8 +71,7 @@ namespace Lv2Hosting
             options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
                         { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock },
                         { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-            features = { { LV2_URID__map, &mapFeature }, { LV2_URID__unmap, &unmapFeature }, { LV2_OPTIONS__options, options.data() },
-                         { LV2_BUF_SIZE__boundedBlockLength, nullptr } };
+            features = { { LV2_URID__map, &mapFeature }, { LV2_URID__unmap, &unmapFeature }, { LV2_OPTIONS__options, options.data() }, { LV2_BUF_SIZE__boundedBlockLength, nullptr } };
             for (auto& f : features)
                 featureList.push_back (&f);
             featureList.push_back (nullptr);
@@ -267,33 +266,34 @@ TEST (Lv2Host, EveryHostsPositionKeysPlayTheSameStepsOnTheSameSamples)
                 const auto frame = frame0 + (juce::int64) b * blockLength;
                 const auto beat = s.beat + b * blockLength * quartersPerSample;
                 const auto send = keys != Keys::jalv || b == 0;
-                const auto block = host.run (blockLength, ! send ? std::function<void (LV2_Atom_Forge&)>() : [&] (LV2_Atom_Forge& f)
-                                             {
-                                                 lv2_atom_forge_key (&f, u.map (LV2_TIME__frame));
-                                                 lv2_atom_forge_long (&f, frame);
-                                                 lv2_atom_forge_key (&f, u.map (LV2_TIME__speed));
-                                                 lv2_atom_forge_float (&f, 1.0f);
-                                                 lv2_atom_forge_key (&f, u.map (LV2_TIME__beatsPerMinute));
-                                                 lv2_atom_forge_float (&f, (float) bpm);
-                                                 lv2_atom_forge_key (&f, u.map (LV2_TIME__beatUnit));
-                                                 lv2_atom_forge_int (&f, 4);
-                                                 lv2_atom_forge_key (&f, u.map (LV2_TIME__beatsPerBar));
-                                                 lv2_atom_forge_float (&f, 4.0f);
-                                                 if (keys == Keys::muse)
-                                                 {
-                                                     lv2_atom_forge_key (&f, u.map (LV2_TIME__beat));
-                                                     lv2_atom_forge_double (&f, beat);
-                                                     return;
-                                                 }
-                                                 const auto bar = std::floor (beat / 4.0 + 1.0e-9);
-                                                 auto inBar = beat - bar * 4.0;
-                                                 if (keys == Keys::ardour)
-                                                     inBar = std::round (inBar * 1920.0) / 1920.0; // Ardour's ticks
-                                                 lv2_atom_forge_key (&f, u.map (LV2_TIME__bar));
-                                                 lv2_atom_forge_long (&f, (int64_t) bar);
-                                                 lv2_atom_forge_key (&f, u.map (LV2_TIME__barBeat));
-                                                 lv2_atom_forge_float (&f, (float) inBar);
-                                             });
+                const auto block = host.run (
+                    blockLength, ! send ? std::function<void (LV2_Atom_Forge&)>() : [&] (LV2_Atom_Forge& f)
+                                     {
+                                         lv2_atom_forge_key (&f, u.map (LV2_TIME__frame));
+                                         lv2_atom_forge_long (&f, frame);
+                                         lv2_atom_forge_key (&f, u.map (LV2_TIME__speed));
+                                         lv2_atom_forge_float (&f, 1.0f);
+                                         lv2_atom_forge_key (&f, u.map (LV2_TIME__beatsPerMinute));
+                                         lv2_atom_forge_float (&f, (float) bpm);
+                                         lv2_atom_forge_key (&f, u.map (LV2_TIME__beatUnit));
+                                         lv2_atom_forge_int (&f, 4);
+                                         lv2_atom_forge_key (&f, u.map (LV2_TIME__beatsPerBar));
+                                         lv2_atom_forge_float (&f, 4.0f);
+                                         if (keys == Keys::muse)
+                                         {
+                                             lv2_atom_forge_key (&f, u.map (LV2_TIME__beat));
+                                             lv2_atom_forge_double (&f, beat);
+                                             return;
+                                         }
+                                         const auto bar = std::floor (beat / 4.0 + 1.0e-9);
+                                         auto inBar = beat - bar * 4.0;
+                                         if (keys == Keys::ardour)
+                                             inBar = std::round (inBar * 1920.0) / 1920.0; // Ardour's ticks
+                                         lv2_atom_forge_key (&f, u.map (LV2_TIME__bar));
+                                         lv2_atom_forge_long (&f, (int64_t) bar);
+                                         lv2_atom_forge_key (&f, u.map (LV2_TIME__barBeat));
+                                         lv2_atom_forge_float (&f, (float) inBar);
+                                     });
                 out.insert (out.end(), block.begin(), block.end());
             }
         }

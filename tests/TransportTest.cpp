@@ -80,10 +80,14 @@ namespace HostTimelines
     {
         switch (host)
         {
-            case Host::ardourVst3: return "Ardour's VST3 play head";
-            case Host::ardourLv2: return "Ardour's LV2 messages";
-            case Host::jalvLv2: return "jalv's LV2 messages";
-            case Host::museLv2: return "MusE's LV2 messages";
+            case Host::ardourVst3:
+                return "Ardour's VST3 play head";
+            case Host::ardourLv2:
+                return "Ardour's LV2 messages";
+            case Host::jalvLv2:
+                return "jalv's LV2 messages";
+            case Host::museLv2:
+                return "MusE's LV2 messages";
         }
         return "";
     }
@@ -92,7 +96,11 @@ namespace HostTimelines
     // sample of the host's timeline.
     struct HostPlayHead : juce::AudioPlayHead
     {
-        HostPlayHead (Host h, const TempoMap& m) : host (h), map (m) {}
+        HostPlayHead (Host h, const TempoMap& m)
+            : host (h)
+            , map (m)
+        {
+        }
 
         void startBlock (double sample, bool relocated)
         {

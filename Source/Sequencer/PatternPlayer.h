@@ -57,7 +57,7 @@ private:
     void start (int pattern) noexcept;
 
     double sampleRate = 48000.0;
-    double recoveryWindow = 96.0; // samples: 2 ms
+    double recoveryWindow = 96.0;   // samples: 2 ms
     double samplesSinceHit = 1.0e9; // from the last step played to the last block's end
     juce::Random chance;
 

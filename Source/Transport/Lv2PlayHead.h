@@ -14,7 +14,8 @@ class PlayHead : public AudioPlayHead
 {
 public:
     PlayHead (LV2_URID_Map mapFeatureIn, double sampleRateIn)
-        : parser (mapFeatureIn), follower (sampleRateIn)
+        : parser (mapFeatureIn)
+        , follower (sampleRateIn)
     {
     }
 
