@@ -600,11 +600,16 @@ TEST (Editor, ScalesAsAWholeAndEveryNameFits)
         }
     }
 
-    // Resized as a host or the corner does, the window keeps to 25:16
-    // within its limits.
+    // Resized as a host does, to a shape of its own, the window takes the
+    // size within its limits and holds the layout scaled to fit, centred.
     editor->setBoundsConstrained ({ 0, 0, 3000, 700 });
-    EXPECT_LE (editor->getWidth(), 2000);
-    EXPECT_NEAR (editor->getWidth() * 16, editor->getHeight() * 25, 25);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 2000, 700));
+    const auto fitted = 700.0f / 640.0f;
+    const auto first = boundsIn (*editor, *placedParts (*editor).front()).toFloat();
+    const auto expectedFirst = atDefault.front().toFloat() * fitted + juce::Point<float> ((2000.0f - 1000.0f * fitted) * 0.5f, 0.0f);
+    EXPECT_NEAR (first.getX(), expectedFirst.getX(), 1.0f);
+    EXPECT_NEAR (first.getRight(), expectedFirst.getRight(), 1.0f);
+    EXPECT_NEAR (first.getBottom(), expectedFirst.getBottom(), 1.0f);
     editor->setBoundsConstrained ({ 0, 0, 100, 50 });
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 750, 480));
 
