@@ -8,6 +8,7 @@
 // keeping keys, outputs, patterns, Pattern Play and the waiting sound.
 #include <gtest/gtest.h>
 
+#include "Measure.h"
 #include "ProgramRun.h"
 #include "RenderHelpers.h"
 #include "State/Kits.h"
@@ -23,12 +24,7 @@ namespace ArdourHosting
     std::unique_ptr<TamborixAudioProcessor> probe()
     {
         auto processor = RenderHelpers::makeProcessor();
-        RenderHelpers::setParameter (*processor, "PATTERN_PLAY", 1.0f);
-        RenderHelpers::setParameter (*processor, "HIHAT_DECAY", 0.01f);
-        PatternBank bank;
-        for (int k = 0; k < 16; ++k)
-            bank.patterns[0].rows[2][(size_t) k].on = true;
-        processor->getSequencer().getPatterns().set (bank);
+        RenderHelpers::playHats (*processor);
         processor->getSetup().setKey (0, 24);
         processor->getSetup().setOutput (0, PlayerSetup::Output::own);
         processor->getSounds().copyLiveToWaiting();
@@ -138,24 +134,6 @@ namespace ArdourHosting
             return block;
         }
     };
-
-    std::vector<int> onsetsOf (const std::vector<float>& out)
-    {
-        std::vector<int> onsets;
-        int quiet = 1500;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            if (std::abs (out[i]) > 1.0e-5f)
-            {
-                if (quiet >= 1500)
-                    onsets.push_back ((int) i);
-                quiet = 0;
-            }
-            else
-                ++quiet;
-        }
-        return onsets;
-    }
 } // namespace ArdourHosting
 
 using ArdourHosting::Ardour;
@@ -174,7 +152,7 @@ TEST_F (Ardour, TheLv2sStepsFallOnArdoursGridAt97Bpm)
         makeSession (from, to);
         if (HasFatalFailure())
             return;
-        const auto onsets = onsetsOf (exportSession());
+        const auto onsets = Measure::onsets (exportSession(), 1.0e-5f);
 
         std::vector<int> expected;
         for (auto k = std::ceil (fromBeat * 4.0 - 1.0e-9); sampleOfBeat (k / 4.0) < (double) to - 1500.0; k += 1.0)

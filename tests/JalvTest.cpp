@@ -6,29 +6,12 @@
 // time; jack_rec records the plug-in's output.
 #include <gtest/gtest.h>
 
+#include "Measure.h"
 #include "ProgramRun.h"
 #include "RenderHelpers.h"
 
 namespace JalvHosting
 {
-    std::vector<int> onsetsOf (const std::vector<float>& out)
-    {
-        std::vector<int> onsets;
-        int quiet = 1500;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            if (std::abs (out[i]) > 1.0e-4f)
-            {
-                if (quiet >= 1500)
-                    onsets.push_back ((int) i);
-                quiet = 0;
-            }
-            else
-                ++quiet;
-        }
-        return onsets;
-    }
-
     class Jalv : public ScratchFolderTest
     {
     protected:
@@ -81,12 +64,7 @@ TEST_F (Jalv, TheLv2sStepsFollowJacksTransport)
     // Pattern Play on (the internal tempo, 120 BPM, since JACK gives no
     // musical position: a step every 6000 samples at 48 kHz).
     auto processor = RenderHelpers::makeProcessor();
-    RenderHelpers::setParameter (*processor, "PATTERN_PLAY", 1.0f);
-    RenderHelpers::setParameter (*processor, "HIHAT_DECAY", 0.01f);
-    PatternBank bank;
-    for (int k = 0; k < 16; ++k)
-        bank.patterns[0].rows[2][(size_t) k].on = true;
-    processor->getSequencer().getPatterns().set (bank);
+    RenderHelpers::playHats (*processor);
     juce::MemoryBlock state;
     processor->getStateInformation (state);
     const auto stateDir = folder.getChildFile ("state");
@@ -141,7 +119,7 @@ TEST_F (Jalv, TheLv2sStepsFollowJacksTransport)
     ASSERT_NE (reader, nullptr) << rec.readAllProcessOutput();
     juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
     reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    const auto onsets = onsetsOf ({ buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() });
+    const auto onsets = Measure::onsets ({ buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() }, 1.0e-4f);
 
     // Silence until the transport rolls, a step every 6000 samples while it
     // rolls, the grid moved once by the relocation (99000 is half a step off

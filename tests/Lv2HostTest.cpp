@@ -6,6 +6,7 @@
 // must be told every parameter's value after the start and after a restore.
 #include <gtest/gtest.h>
 
+#include "Measure.h"
 #include "RenderHelpers.h"
 #include "State/Kits.h"
 
@@ -23,7 +24,6 @@
 #include <lv2/urid/urid.h>
 
 #include <map>
-#include <numeric>
 
 namespace Lv2Hosting
 {
@@ -183,35 +183,12 @@ namespace Lv2Hosting
         std::map<std::string, float> told; // parameter URI: the last value the plug-in told
     };
 
-    std::vector<int> onsetsOf (const std::vector<float>& out)
-    {
-        std::vector<int> onsets;
-        int quiet = 1500;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            if (std::abs (out[i]) > 1.0e-6f)
-            {
-                if (quiet >= 1500)
-                    onsets.push_back ((int) i);
-                quiet = 0;
-            }
-            else
-                ++quiet;
-        }
-        return onsets;
-    }
-
     // A session's state: a short hi-hat on every 1/16 of pattern 1, and
     // Pattern Play on.
     juce::MemoryBlock hatsSession()
     {
         auto processor = RenderHelpers::makeProcessor();
-        RenderHelpers::setParameter (*processor, "PATTERN_PLAY", 1.0f);
-        RenderHelpers::setParameter (*processor, "HIHAT_DECAY", 0.01f);
-        PatternBank bank;
-        for (int k = 0; k < 16; ++k)
-            bank.patterns[0].rows[2][(size_t) k].on = true;
-        processor->getSequencer().getPatterns().set (bank);
+        RenderHelpers::playHats (*processor);
         juce::MemoryBlock state;
         processor->getStateInformation (state);
         return state;
@@ -297,7 +274,7 @@ TEST (Lv2Host, EveryHostsPositionKeysPlayTheSameStepsOnTheSameSamples)
                 out.insert (out.end(), block.begin(), block.end());
             }
         }
-        heard[keys] = onsetsOf (out);
+        heard[keys] = Measure::onsets (out, 1.0e-6f);
         ASSERT_EQ (heard[keys].size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_NEAR (heard[keys][i], expected[i], 1) << "step " << i;

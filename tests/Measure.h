@@ -80,6 +80,27 @@ namespace Measure
                 return i;
         return SIZE_MAX;
     }
+
+    // Where each hit starts: the first sample above the threshold after at
+    // least gap samples at or below it (the signal's start counts as quiet).
+    inline std::vector<int> onsets (const Signal& s, float threshold, int gap = 1500)
+    {
+        std::vector<int> found;
+        int quiet = gap;
+        for (size_t i = 0; i < s.size(); ++i)
+        {
+            if (std::abs (s[i]) > threshold)
+            {
+                if (quiet >= gap)
+                    found.push_back ((int) i);
+                quiet = 0;
+            }
+            else
+                ++quiet;
+        }
+        return found;
+    }
+
     // Power per FFT bin of s[from, from + 2^order) under a Hann window
     // (zero-padded past the end); bin k sits at k * sampleRate / 2^order Hz.
     inline std::vector<double> powerSpectrum (const Signal& s, size_t from, int order)

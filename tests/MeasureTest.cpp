@@ -49,6 +49,13 @@ TEST (Measure, FirstAndLastAboveAThreshold)
     EXPECT_EQ (Measure::lastAbove (s, 0.1f), 640u);
     EXPECT_EQ (Measure::firstAbove (s, 0.5f), SIZE_MAX);
     EXPECT_EQ (Measure::lastAbove (s, 0.5f), SIZE_MAX);
+
+    // Onsets: hits 520 samples apart are two with a gap of 500, one with a
+    // gap of 600; a hit at the very start counts.
+    s[0] = 0.2f;
+    EXPECT_EQ (Measure::onsets (s, 0.1f, 100), (std::vector<int> { 0, 120, 640 }));
+    EXPECT_EQ (Measure::onsets (s, 0.1f, 500), (std::vector<int> { 0, 640 }));
+    EXPECT_EQ (Measure::onsets (s, 0.1f, 600), (std::vector<int> { 0 }));
 }
 
 TEST (Measure, ClicksAreCutsAndJumpsNotDecaysOrBrightSound)

@@ -52,6 +52,22 @@ namespace RenderHelpers
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
+    // Pattern Play on, and pattern 1 a short hi-hat (decay 10 ms) on the
+    // given steps of its sixteen 1/16 steps, every one when none are given:
+    // steps whose onsets a render shows plainly.
+    inline void playHats (TamborixAudioProcessor& processor, std::vector<int> steps = {})
+    {
+        setParameter (processor, "PATTERN_PLAY", 1.0f);
+        setParameter (processor, "HIHAT_DECAY", 0.01f);
+        if (steps.empty())
+            for (int k = 0; k < 16; ++k)
+                steps.push_back (k);
+        PatternBank bank;
+        for (const auto k : steps)
+            bank.patterns[0].rows[2][(size_t) k].on = true;
+        processor.getSequencer().getPatterns().set (bank);
+    }
+
     inline Rendered render (TamborixAudioProcessor& processor, double sampleRate, int blockSize, int numSamples,
                             const std::vector<Event>& events, const std::function<void (int)>& beforeBlock = {})
     {

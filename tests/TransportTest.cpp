@@ -10,11 +10,10 @@
 // none doubled or lost.
 #include <gtest/gtest.h>
 
+#include "Measure.h"
 #include "RenderHelpers.h"
 #include "Transport/GridAligner.h"
 #include "Transport/PositionFollower.h"
-
-#include <numeric>
 
 namespace HostTimelines
 {
@@ -153,35 +152,10 @@ namespace HostTimelines
         double lastBpm = 0.0;
     };
 
-    std::vector<int> onsetsOf (const std::vector<float>& out)
-    {
-        std::vector<int> onsets;
-        int quiet = 1500;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            if (std::abs (out[i]) > 1.0e-6f)
-            {
-                if (quiet >= 1500)
-                    onsets.push_back ((int) i);
-                quiet = 0;
-            }
-            else
-                ++quiet;
-        }
-        return onsets;
-    }
-
-    // The processor with a short hi-hat on the given steps of a 1/16
-    // pattern, and Pattern Play on.
     std::unique_ptr<TamborixAudioProcessor> hatsOn (const std::vector<int>& steps)
     {
         auto processor = RenderHelpers::makeProcessor();
-        RenderHelpers::setParameter (*processor, "PATTERN_PLAY", 1.0f);
-        RenderHelpers::setParameter (*processor, "HIHAT_DECAY", 0.01f);
-        PatternBank bank;
-        for (const auto k : steps)
-            bank.patterns[0].rows[2][(size_t) k].on = true;
-        processor->getSequencer().getPatterns().set (bank);
+        RenderHelpers::playHats (*processor, steps);
         return processor;
     }
 
@@ -232,9 +206,6 @@ TEST (Transport, EveryHostsPositionPlaysTheStepsOnTheHostsOwnGrid)
         { "a tempo change inside a bar", { { { 0.0, 97.0 }, { 5.25, 131.0 } } }, 0.0, 12.0 },
         { "a slowing inside a bar, after a start in one", { { { 0.0, 120.0 }, { 1.25, 90.0 } } }, 0.375, 8.0 },
     };
-    std::vector<int> allSteps (16);
-    std::iota (allSteps.begin(), allSteps.end(), 0);
-
     for (const auto& c : cases)
     {
         const auto from = std::ceil (c.map.sampleAt (c.fromBeat));
@@ -248,9 +219,9 @@ TEST (Transport, EveryHostsPositionPlaysTheStepsOnTheHostsOwnGrid)
             for (const auto blockSize : { 64, 333, 1024 })
             {
                 SCOPED_TRACE (juce::String (c.name) + ", " + nameOf (host) + ", blocks of " + juce::String (blockSize));
-                auto processor = hatsOn (allSteps);
+                auto processor = hatsOn ({});
                 HostPlayHead head (host, c.map);
-                const auto onsets = onsetsOf (play (*processor, head, { { from, to } }, blockSize));
+                const auto onsets = Measure::onsets (play (*processor, head, { { from, to } }, blockSize), 1.0e-6f);
                 ASSERT_EQ (onsets.size(), expected.size());
                 for (size_t i = 0; i < onsets.size(); ++i)
                     EXPECT_NEAR (onsets[i], expected[i], 1) << "step " << i;
@@ -305,7 +276,7 @@ TEST (Transport, EachPassOfAHostsLoopPlaysItsFirstStepOnce)
                 SCOPED_TRACE (juce::String (c.name) + ", " + nameOf (host) + ", blocks of " + juce::String (blockSize));
                 auto processor = hatsOn (c.steps);
                 HostPlayHead head (host, map);
-                const auto onsets = onsetsOf (play (*processor, head, passes, blockSize));
+                const auto onsets = Measure::onsets (play (*processor, head, passes, blockSize), 1.0e-6f);
                 ASSERT_EQ (onsets.size(), expected.size());
                 for (size_t i = 0; i < onsets.size(); ++i)
                     EXPECT_NEAR (onsets[i], expected[i], 1) << "onset " << i;
@@ -395,9 +366,7 @@ TEST (Transport, AHostWithOnlyASamplePositionPlaysAtTheInternalTempo)
         juce::int64 frame = 3000;
     } head;
 
-    std::vector<int> allSteps (16);
-    std::iota (allSteps.begin(), allSteps.end(), 0);
-    auto processor = hatsOn (allSteps);
+    auto processor = hatsOn ({});
     processor->setPlayHead (&head);
     processor->setRateAndBufferSizeDetails (48000.0, 512);
     processor->prepareToPlay (48000.0, 512);
@@ -410,7 +379,7 @@ TEST (Transport, AHostWithOnlyASamplePositionPlaysAtTheInternalTempo)
         out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
     }
     processor->setPlayHead (nullptr);
-    const auto onsets = onsetsOf (out);
+    const auto onsets = Measure::onsets (out, 1.0e-6f);
     ASSERT_GE (onsets.size(), 4u);
     for (size_t i = 0; i < onsets.size(); ++i)
         EXPECT_EQ (onsets[i], 3000 + 6000 * (int) i);
