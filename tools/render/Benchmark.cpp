@@ -41,9 +41,27 @@ namespace
         return job;
     }
 
+    // A host's transport rolling at 120 BPM from the start, as Ardour gives
+    // it to a VST3: the exact sample position and a PPQ rounded to 1/1920.
+    struct RoundingHost : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setTimeInSamples (sample);
+            info.setBpm (120.0);
+            info.setPpqPosition (std::round ((double) sample * 2.0 / rate * 1920.0) / 1920.0);
+            return info;
+        }
+        juce::int64 sample = 0;
+    };
+
     // Seconds of work per second of audio for one pattern, timing the
     // processor's blocks alone: "dense" plays the pattern; "pattern" has the
-    // sequencer play it; "idle" plays one hit of each drum, waits
+    // sequencer play it on its own clock, "host" following a host's
+    // transport (placing the host's rounded position on the samples);
+    // "idle" plays one hit of each drum, waits
     // (untimed) until every tail has died, then times silence; "silent" times
     // an instance that never plays.
     double timeProcessor (const juce::String& pattern, int blockSize)
@@ -60,7 +78,8 @@ namespace
         // Every block's events, laid out before the clock starts: only the
         // processor's own work is timed, as a host would see it.
         std::vector<juce::MidiBuffer> midi (static_cast<size_t> (blocks));
-        if (pattern == "pattern")
+        RoundingHost host;
+        if (pattern == "pattern" || pattern == "host")
         {
             // The dense pattern again, played by the sequencer on its own
             // clock: every drum on every 1/16 step at 120 BPM.
@@ -70,7 +89,10 @@ namespace
                     row[(size_t) k] = { true, 102, 100 };
             processor.getSequencer().getPatterns().set (bank);
             processor.getSequencer().setTempo (120.0);
-            processor.getSequencer().setInternalPlaying (true);
+            if (pattern == "host")
+                processor.setPlayHead (&host);
+            else
+                processor.getSequencer().setInternalPlaying (true);
             auto* play = processor.getApvts().getParameter ("PATTERN_PLAY");
             play->setValueNotifyingHost (1.0f);
         }
@@ -94,9 +116,13 @@ namespace
 
         const auto start = std::chrono::steady_clock::now();
         for (auto& events : midi)
+        {
             processor.processBlock (buffer, events);
+            host.sample += blockSize;
+        }
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (blocks * blockSize / rate);
 
+        processor.setPlayHead (nullptr);
         QuietConsole quiet;
         std::get<std::unique_ptr<TamborixAudioProcessor>> (made).reset();
         return seconds;
@@ -281,7 +307,7 @@ namespace Benchmark
     void run (std::ostream& out, int runs)
     {
         const int blockSizes[] = { 32, 128, 512 };
-        const char* patterns[] = { "dense", "pattern", "idle", "silent", "floor", "floor-mono" };
+        const char* patterns[] = { "dense", "pattern", "host", "idle", "silent", "floor", "floor-mono" };
 
         out << "Tamborix benchmark: 48 kHz stereo, one thread, median of " << runs << " runs of "
             << patternSeconds << " s each\n\n";
@@ -315,7 +341,7 @@ namespace Benchmark
             return median (ratios);
         };
 
-        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent   pattern/dense\n";
+        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent   pattern/dense   host/dense\n";
         for (auto blockSize : blockSizes)
         {
             out << juce::String (blockSize).paddedLeft (' ', 5)
@@ -323,7 +349,8 @@ namespace Benchmark
                 << juce::String (ratio ("floor-mono", blockSize), 2).paddedLeft (' ', 19)
                 << juce::String (ratio ("idle", blockSize), 1).paddedLeft (' ', 13)
                 << juce::String (ratio ("silent", blockSize), 1).paddedLeft (' ', 15)
-                << juce::String (1.0 / ratio ("pattern", blockSize), 3).paddedLeft (' ', 16) << "\n";
+                << juce::String (1.0 / ratio ("pattern", blockSize), 3).paddedLeft (' ', 16)
+                << juce::String (1.0 / ratio ("host", blockSize), 3).paddedLeft (' ', 13) << "\n";
         }
     }
 } // namespace Benchmark
