@@ -107,7 +107,25 @@ namespace ArdourHosting
 
         juce::File session() const { return folder.getChildFile ("probe"); }
 
+        // Ardour 7.3 now and then renders a whole export with its transport
+        // stopped (seen on a loaded machine, and with a VST3 probe that
+        // printed what it was told), and a drum machine that is told so stays
+        // silent: such an export is made again, at most twice.
         std::vector<float> exportSession()
+        {
+            for (int attempt = 1;; ++attempt)
+            {
+                auto audio = exportOnce();
+                if (attempt == 3 || std::any_of (audio.begin(), audio.end(), [] (float x)
+                                                 {
+                                                     return x != 0.0f;
+                                                 }))
+                    return audio;
+                std::cout << "Ardour's export came out silent (attempt " << attempt << "); exporting again\n";
+            }
+        }
+
+        std::vector<float> exportOnce()
         {
             const auto wav = folder.getChildFile ("export.wav");
             const auto exported = ardour (TAMBORIX_ARDOUR_EXPORT, { "-b", "float", "-o", wav.getFullPathName(), session().getFullPathName(), "probe" });
