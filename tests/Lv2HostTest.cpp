@@ -6,6 +6,7 @@
 // must be told every parameter's value after the start and after a restore.
 #include <gtest/gtest.h>
 
+#include "Lv2World.h"
 #include "Measure.h"
 #include "RenderHelpers.h"
 #include "State/Kits.h"
@@ -56,10 +57,6 @@ namespace Lv2Hosting
     {
         Host()
         {
-            auto* path = lilv_new_string (world, juce::File (TAMBORIX_LV2_PATH).getParentDirectory().getFullPathName().toRawUTF8());
-            lilv_world_set_option (world, LILV_OPTION_LV2_PATH, path);
-            lilv_node_free (path);
-            lilv_world_load_all (world);
             auto* uri = lilv_new_uri (world, TAMBORIX_LV2_URI);
             plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
             lilv_node_free (uri);
@@ -98,7 +95,6 @@ namespace Lv2Hosting
                 lilv_instance_deactivate (instance);
                 lilv_instance_free (instance);
             }
-            lilv_world_free (world);
         }
 
         // Restores a state block as a host restores a session or a preset.
@@ -166,7 +162,8 @@ namespace Lv2Hosting
             return { audio[0].begin(), audio[0].begin() + numSamples };
         }
 
-        LilvWorld* world = lilv_world_new();
+        Lv2World lv2;
+        LilvWorld* world = lv2.world;
         const LilvPlugin* plugin = nullptr;
         LilvInstance* instance = nullptr;
         UridMap urids;

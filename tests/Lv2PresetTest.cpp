@@ -5,6 +5,7 @@
 // but the kits (no second "Default" that does nothing).
 #include <gtest/gtest.h>
 
+#include "Lv2World.h"
 #include "RenderHelpers.h"
 #include "State/Kits.h"
 
@@ -12,37 +13,9 @@
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 
-namespace
-{
-    struct World
-    {
-        World()
-        {
-            auto* path = lilv_new_string (world, juce::File (TAMBORIX_LV2_PATH).getParentDirectory().getFullPathName().toRawUTF8());
-            lilv_world_set_option (world, LILV_OPTION_LV2_PATH, path);
-            lilv_node_free (path);
-            lilv_world_load_all (world);
-        }
-        ~World() { lilv_world_free (world); }
-
-        // The object of (subject, predicate), as text; empty when there is none.
-        juce::String get (const LilvNode* subject, const char* predicate)
-        {
-            auto* p = lilv_new_uri (world, predicate);
-            auto* value = lilv_world_get (world, subject, p, nullptr);
-            lilv_node_free (p);
-            const auto text = value != nullptr ? juce::String::fromUTF8 (lilv_node_as_string (value)) : juce::String();
-            lilv_node_free (value);
-            return text;
-        }
-
-        LilvWorld* world = lilv_world_new();
-    };
-} // namespace
-
 TEST (Lv2Presets, EveryKitIsAPresetHoldingTheKitsStateBlock)
 {
-    World lv2;
+    Lv2World lv2;
     auto* uri = lilv_new_uri (lv2.world, TAMBORIX_LV2_URI);
     const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (lv2.world), uri);
     ASSERT_NE (plugin, nullptr);
