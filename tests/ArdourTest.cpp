@@ -8,6 +8,7 @@
 // keeping keys, outputs, patterns, Pattern Play and the waiting sound.
 #include <gtest/gtest.h>
 
+#include "Lv2StateFiles.h"
 #include "Measure.h"
 #include "ProgramRun.h"
 #include "RenderHelpers.h"
@@ -45,15 +46,7 @@ namespace ArdourHosting
             // A preset bundle holding the probe's state, as a user preset would.
             juce::MemoryBlock state;
             probe()->getStateInformation (state);
-            auto bundle = folder.getChildFile ("lv2/tamborix-probe.lv2");
-            ASSERT_TRUE (bundle.createDirectory());
-            const juce::String uri (TAMBORIX_LV2_URI);
-            const juce::String prefixes = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                                          "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
-            ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").replaceWithText (prefixes + "<urn:tamborix:probe> a pset:Preset ; lv2:appliesTo <" + uri + "> ; rdfs:seeAlso <probe.ttl> .\n"));
-            ASSERT_TRUE (bundle.getChildFile ("probe.ttl").replaceWithText (prefixes + "<urn:tamborix:probe> a pset:Preset ; lv2:appliesTo <" + uri + "> ; rdfs:label \"Tamborix probe\" ;\n"
-                                                                                                                                                      "    state:state [ <" +
-                                                                            uri + ":StateString> \"" + state.toBase64Encoding() + "\" ] .\n"));
+            ASSERT_TRUE (writeLv2State (folder.getChildFile ("lv2/tamborix-probe.lv2"), "probe.ttl", "<urn:tamborix:probe>", "Tamborix probe", state));
         }
 
         // Ardour's own settings and caches stay in the test's folder; it

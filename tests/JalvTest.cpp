@@ -6,6 +6,7 @@
 // time; jack_rec records the plug-in's output.
 #include <gtest/gtest.h>
 
+#include "Lv2StateFiles.h"
 #include "Measure.h"
 #include "ProgramRun.h"
 #include "RenderHelpers.h"
@@ -74,14 +75,8 @@ TEST_F (Jalv, TheLv2sStepsFollowJacksTransport)
     juce::MemoryBlock state;
     processor->getStateInformation (state);
     const auto stateDir = folder.getChildFile ("state");
-    ASSERT_TRUE (stateDir.createDirectory());
+    ASSERT_TRUE (writeLv2State (stateDir, "state.ttl", "<>", {}, state));
     const juce::String uri (TAMBORIX_LV2_URI);
-    const juce::String prefixes = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
-    ASSERT_TRUE (stateDir.getChildFile ("manifest.ttl").replaceWithText (prefixes + "<state.ttl> a pset:Preset ; lv2:appliesTo <" + uri + "> ; rdfs:seeAlso <state.ttl> .\n"));
-    ASSERT_TRUE (stateDir.getChildFile ("state.ttl").replaceWithText (prefixes + "<> a pset:Preset ; lv2:appliesTo <" + uri + "> ;\n"
-                                                                                                                              "    state:state [ <" +
-                                                                      uri + ":StateString> \"" + state.toBase64Encoding() + "\" ] .\n"));
 
     auto args = env();
     args.addArray ({ "jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256" });
