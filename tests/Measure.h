@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Onsets.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -79,26 +81,6 @@ namespace Measure
             if (std::abs (s[i]) > threshold)
                 return i;
         return SIZE_MAX;
-    }
-
-    // Where each hit starts: the first sample above the threshold after at
-    // least gap samples at or below it (the signal's start counts as quiet).
-    inline std::vector<int> onsets (const Signal& s, float threshold, int gap = 1500)
-    {
-        std::vector<int> found;
-        int quiet = gap;
-        for (size_t i = 0; i < s.size(); ++i)
-        {
-            if (std::abs (s[i]) > threshold)
-            {
-                if (quiet >= gap)
-                    found.push_back ((int) i);
-                quiet = 0;
-            }
-            else
-                ++quiet;
-        }
-        return found;
     }
 
     // Power per FFT bin of s[from, from + 2^order) under a Hann window

@@ -7,6 +7,7 @@
 
 #include "ExpectedParameters.h"
 #include "HeapTrace.h"
+#include "Onsets.h"
 
 namespace
 {
@@ -866,28 +867,6 @@ namespace
         int samples;
         bool playing = true;
     };
-
-    // Where a step starts: the first sample above silence after a silence
-    // long enough to part two steps' hi-hats.
-    std::vector<int> onsetsOf (const std::vector<float>& out)
-    {
-        constexpr float silence = 1.0e-6f;
-        constexpr int gap = 1500;
-        std::vector<int> onsets;
-        int quiet = gap;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            if (std::abs (out[i]) > silence)
-            {
-                if (quiet >= gap)
-                    onsets.push_back ((int) i);
-                quiet = 0;
-            }
-            else
-                ++quiet;
-        }
-        return onsets;
-    }
 } // namespace
 
 // The pattern's steps through the built plug-in, placed by a play head the
@@ -979,7 +958,7 @@ TEST_P (PluginFormat, StepsFollowTheHostsPlayHeadToTheSample)
             instance->setPlayHead (nullptr);
             instance->releaseResources();
 
-            const auto onsets = onsetsOf (out);
+            const auto onsets = Measure::onsets (out, 1.0e-6f); // a gap of 1500 parts two steps' hi-hats
             ASSERT_EQ (onsets.size(), expected.size());
             for (size_t i = 0; i < onsets.size(); ++i)
                 EXPECT_NEAR (onsets[i], expected[i], 1) << "step " << i;
