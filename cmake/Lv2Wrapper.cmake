@@ -26,7 +26,7 @@
 #     e-mail address to write as an empty foaf:mbox.
 # One mend of the wrapper's text (the caller's text), or its name added to
 # the caller's missing.
-function (mend what find replace)
+function (tamborix_lv2_mend what find replace)
     string (FIND "${text}" "${find}" at)
     if (at EQUAL -1)
         list (APPEND missing "${what}")
@@ -51,7 +51,7 @@ function (tamborix_patch_lv2_wrapper)
 
     set (missing)
 
-    mend ("the buffer's size" [==[
+    tamborix_lv2_mend ("the buffer's size" [==[
         playHead.invalidate();
         audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);
 ]==] [==[
@@ -59,7 +59,7 @@ function (tamborix_patch_lv2_wrapper)
         audio.clear();
 ]==])
 
-    mend ("the connected ports" [==[
+    tamborix_lv2_mend ("the connected ports" [==[
             const ScopedLock lock { processor->getCallbackLock() };
 ]==] [==[
             const ScopedLock lock { processor->getCallbackLock() };
@@ -69,7 +69,7 @@ function (tamborix_patch_lv2_wrapper)
                     connections->setOutputConnected (i, ports.getBufferForAudioOutput (i) != nullptr);
 ]==])
 
-    mend ("the ports' names" [==[
+    tamborix_lv2_mend ("the ports' names" [==[
                               "\t\tlv2:name \"" << portName << (channelCounter + 1) << "\" ;\n"
 ]==] [==[
                               "\t\tlv2:name \"" << (isInput ? portName + String (channelCounter + 1)
@@ -77,7 +77,7 @@ function (tamborix_patch_lv2_wrapper)
                                                                   + AudioChannelSet::getChannelTypeName (bus->getCurrentLayout().getTypeOfChannel (channelIndex))) << "\" ;\n"
 ]==])
 
-    mend ("the includes" [==[
+    tamborix_lv2_mend ("the includes" [==[
 #include <fstream>
 ]==] [==[
 #include <fstream>
@@ -100,7 +100,7 @@ function (tamborix_patch_lv2_wrapper)
         string (SUBSTRING "${text}" ${after} -1 after_text)
         set (text "${before_text}#include \"Transport/Lv2PlayHead.h\"\n${after_text}")
     endif()
-    mend ("the transport's advance" [==[
+    tamborix_lv2_mend ("the transport's advance" [==[
         for (auto i = 0, end = processor->getTotalNumOutputChannels(); i < end; ++i)
         {
             const auto src = audio.getReadPointer (i);
@@ -112,7 +112,7 @@ function (tamborix_patch_lv2_wrapper)
             const auto src = audio.getReadPointer (i);
 ]==])
 
-    mend ("the values sent to the host" [==[
+    tamborix_lv2_mend ("the values sent to the host" [==[
     template <typename Callback>
     void forEachChangedParameter (Callback&& callback)
 ]==] [==[
@@ -126,7 +126,7 @@ function (tamborix_patch_lv2_wrapper)
     template <typename Callback>
     void forEachChangedParameter (Callback&& callback)
 ]==])
-    mend ("the values at the start" [==[
+    tamborix_lv2_mend ("the values at the start" [==[
         prepare (sampleRate, (int) maxBlockSize);
     }
 ]==] [==[
@@ -134,25 +134,25 @@ function (tamborix_patch_lv2_wrapper)
         parameters.sendAllValues();
     }
 ]==])
-    mend ("the values after a program" [==[
+    tamborix_lv2_mend ("the values after a program" [==[
             processor->setCurrentProgram (programIndex);
 ]==] [==[
             processor->setCurrentProgram (programIndex);
             parameters.sendAllValues();
 ]==])
-    mend ("the values after a restore" [==[
+    tamborix_lv2_mend ("the values after a restore" [==[
         processor->setStateInformation (block.getData(), (int) block.getSize());
 ]==] [==[
         processor->setStateInformation (block.getData(), (int) block.getSize());
         parameters.sendAllValues();
 ]==])
 
-    mend ("the program presets" [==[
+    tamborix_lv2_mend ("the program presets" [==[
         for (auto i = 0, end = proc.getNumPrograms(); i < end; ++i)
 ]==] [==[
         for (auto i = 0, end = proc.getNumPrograms() > 1 ? proc.getNumPrograms() : 0; i < end; ++i)
 ]==])
-    mend ("the maintainer's e-mail" [==[
+    tamborix_lv2_mend ("the maintainer's e-mail" [==[
               "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"
 ]==] "")
 
