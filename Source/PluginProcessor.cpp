@@ -57,7 +57,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamborixAudioProcessor::crea
                          &HiHatParameters::getParameters, &WoodParameters::getParameters,
                          &GlobalEffectsParameters::getParameters, &MixParameters::getParameters,
                          &KickParameters::getLaterParameters, &WoodParameters::getLaterParameters,
-                         &SequencerParameters::getParameters })
+                         &SequencerParameters::getParameters, &KickParameters::getTimbreParameters,
+                         &SnareParameters::getTimbreParameters, &HiHatParameters::getTimbreParameters,
+                         &WoodParameters::getTimbreParameters })
         for (auto& parameter : group())
             all.push_back (std::move (parameter));
 

@@ -41,22 +41,24 @@ namespace
         { "Kick", "Kick Drum", 40,
           { { "Tune", "KICK_NOTE" }, { "Level", "KICK_LEVEL" }, { "Decay", "KICK_DECAY" }, { "Shape", "KICK_SHAPE" },
             { "Impact", "KICK_IMPACT" }, { "Noise", "KICK_NOISE" }, { "FM", "KICK_FM" }, { "Drive", "KICK_DRIVE" },
-            { "Low Cut", "KICK_LOW_CUT" } },
+            { "Low Cut", "KICK_LOW_CUT" }, { "Body", "KICK_BODY" }, { "Start", "KICK_START" }, { "Click", "KICK_CLICK" } },
           "Trigger (C2)", &TamborixAudioProcessor::triggerKick },
         { "Snare", "Snare Drum", 140,
           { { "Tune", "SNARE_NOTE" }, { "Level", "SNARE_LEVEL" }, { "Decay", "SNARE_DECAY" }, { "Shape", "SNARE_SHAPE" },
             { "Drive", "SNARE_DRIVE" }, { "Impact", "SNARE_IMPACT" }, { "Noise", "SNARE_NOISE" }, { "FM", "SNARE_FM" },
-            { "Verb", "SNARE_REVERB" }, { "Verb Size", "SNARE_REVERB_SIZE" }, { "Gate", "SNARE_GATE_THRESHOLD" } },
+            { "Verb", "SNARE_REVERB" }, { "Verb Size", "SNARE_REVERB_SIZE" }, { "Gate", "SNARE_GATE_THRESHOLD" },
+            { "Tone", "SNARE_TONE" } },
           "Trigger (D2)", &TamborixAudioProcessor::triggerSnare },
         { "HiHat", "HiHat", 240,
           { { "Level", "HIHAT_LEVEL" }, { "Decay", "HIHAT_DECAY" }, { "Shape", "HIHAT_SHAPE" }, { "Noise", "HIHAT_NOISE" },
             { "Drive", "HIHAT_DRIVE" }, { "Delay", "HIHAT_DELAY" }, { "Delay Level", "HIHAT_DELAY_LEVEL" },
-            { "Delay Feedback", "HIHAT_DELAY_FEEDBACK" } },
+            { "Delay Feedback", "HIHAT_DELAY_FEEDBACK" }, { "Tone", "HIHAT_TONE" } },
           "Trigger (F#2)", &TamborixAudioProcessor::triggerHiHat },
         { "Wood", "Wood Block", 340,
           { { "Tune", "WOOD_NOTE" }, { "Level", "WOOD_LEVEL" }, { "Decay", "WOOD_DECAY" }, { "Shape", "WOOD_SHAPE" },
             { "Filter Cutoff", "WOOD_CUTOFF" }, { "FM M1 Ratio", "WOOD_FM_RATIO_M1" }, { "FM M2 Ratio", "WOOD_FM_RATIO_M2" },
-            { "Reverb", "WOOD_REVERB" }, { "Reverb Size", "WOOD_REVERB_SIZE" }, { "Low Cut", "WOOD_LOW_CUT" } },
+            { "Reverb", "WOOD_REVERB" }, { "Reverb Size", "WOOD_REVERB_SIZE" }, { "Low Cut", "WOOD_LOW_CUT" },
+            { "Attack", "WOOD_ATTACK" }, { "Pitch", "WOOD_PITCH" }, { "Body", "WOOD_BODY" } },
           "Trigger (G2)", &TamborixAudioProcessor::triggerWood },
         { "Global Effects", "Global Effects", 440,
           { { "Delay", "GLOBAL_DELAY" }, { "Delay Level", "GLOBAL_DELAY_LEVEL" }, { "Delay Feedback", "GLOBAL_DELAY_FEEDBACK" },
@@ -161,16 +163,19 @@ TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
         EXPECT_EQ (heading->findColour (juce::Label::textColourId), juce::Colours::white);
         EXPECT_EQ (heading->getFont().getHeight(), 22.0f);
 
+        // 75 pixels a knob; a row too long for that before the trigger
+        // button (at x 850) shares that room out.
         const auto knobs = knobsOf (*strip);
         ASSERT_EQ (knobs.size(), s.row.size());
+        const auto w = std::min (75, 850 / (int) knobs.size());
         for (size_t i = 0; i < knobs.size(); ++i)
         {
             SCOPED_TRACE (s.row[i].label);
             EXPECT_TRUE (knobs[i]->isVisible());
             EXPECT_EQ (labelOf (*knobs[i]).getText(), s.row[i].label);
-            EXPECT_EQ (boundsIn (*editor, *knobs[i]), juce::Rectangle<int> (75 * (int) i, s.y + 25, 75, 75));
-            EXPECT_EQ (boundsIn (*editor, sliderOf (*knobs[i])), juce::Rectangle<int> (75 * (int) i, s.y + 25, 75, 50));
-            EXPECT_EQ (boundsIn (*editor, labelOf (*knobs[i])), juce::Rectangle<int> (75 * (int) i, s.y + 75, 75, 25));
+            EXPECT_EQ (boundsIn (*editor, *knobs[i]), juce::Rectangle<int> (w * (int) i, s.y + 25, w, 75));
+            EXPECT_EQ (boundsIn (*editor, sliderOf (*knobs[i])), juce::Rectangle<int> (w * (int) i, s.y + 25, w, 50));
+            EXPECT_EQ (boundsIn (*editor, labelOf (*knobs[i])), juce::Rectangle<int> (w * (int) i, s.y + 75, w, 25));
             EXPECT_EQ (sliderOf (*knobs[i]).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
             EXPECT_EQ (sliderOf (*knobs[i]).getTextBoxWidth(), 0);
         }

@@ -2,7 +2,7 @@
 
 // The parameters as a host must see them, in host order: the 42 sound
 // settings, then the four pans and the four velocity amounts that came after
-// them. Kept apart from
+// them, the low cuts, the sequencer's two, and the timbre settings. Kept apart from
 // the code that defines them, so that a change there has to be made here too.
 struct Expected
 {
@@ -14,7 +14,7 @@ struct Expected
 };
 
 // Host order: kick, snare, hi-hat, wood block, global effects, pans,
-// velocity amounts.
+// velocity amounts, low cuts, the sequencer, the drums' timbre settings.
 inline const Expected expectedParameters[] = {
     { "KICK_DECAY", "Kick Decay", false, 0.01f, 1.0f, 0.01f, 1.0f, 0.25f },
     { "KICK_SHAPE", "Kick Shape", false, 1.0f, 5.0f, 0.1f, 1.0f, 1.0f },
@@ -70,6 +70,14 @@ inline const Expected expectedParameters[] = {
     { "WOOD_LOW_CUT", "Wood Low Cut", false, 9.0f, 60.0f, 1.0f, 1.0f, 9.0f },
     { "PATTERN_PLAY", "Pattern Play", false, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, true },
     { "PATTERN", "Pattern", true, 1.0f, 16.0f, 1.0f, 1.0f, 1.0f },
+    { "KICK_BODY", "Kick Body", false, 29.0f, 80.0f, 0.5f, 1.0f, 29.0f },
+    { "KICK_START", "Kick Start", false, 0.0f, 24.0f, 0.1f, 1.0f, 0.0f },
+    { "KICK_CLICK", "Kick Click", false, 0.0f, 1.0f, 0.01f, 0.5f, 0.0f },
+    { "SNARE_TONE", "Snare Tone", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "HIHAT_TONE", "HiHat Tone", false, 0.0f, 1.0f, 0.01f, 1.0f, 1.0f },
+    { "WOOD_ATTACK", "Wood Attack", false, 0.0005f, 0.1f, 0.0001f, 0.4f, 0.05f },
+    { "WOOD_PITCH", "Wood Pitch", false, 0.0f, 30.0f, 0.1f, 1.0f, 0.0f },
+    { "WOOD_BODY", "Wood Body", false, 0.0f, 1.0f, 0.01f, 1.0f, 1.0f },
 };
 
 // How many of them there were before the pans: old states and sessions

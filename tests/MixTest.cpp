@@ -4,6 +4,7 @@
 // bus, and the routing and pans kept in the saved state.
 #include <gtest/gtest.h>
 
+#include "ExpectedParameters.h"
 #include "RenderHelpers.h"
 
 using namespace RenderHelpers;
@@ -275,9 +276,16 @@ TEST (Mix, RoutingAndPansTravelInTheStateAndOldStatesGetDefaults)
 
     // A state from before: the 42 parameters and nothing else. Every new
     // setting takes its default, also in an instance that held others.
+    const auto cameLater = [] (const juce::String& id)
+    {
+        return std::any_of (std::begin (expectedParameters) + 54, std::end (expectedParameters), [&] (const Expected& e)
+                            {
+                                return id == e.id;
+                            });
+    };
     auto old = juce::XmlElement ("Parameters");
     for (auto* child : xml->getChildIterator())
-        if (const auto id = child->getStringAttribute ("id"); ! id.endsWith ("_PAN") && ! id.endsWith ("_VELOCITY") && ! id.endsWith ("_LOW_CUT") && ! id.startsWith ("PATTERN"))
+        if (const auto id = child->getStringAttribute ("id"); ! id.endsWith ("_PAN") && ! id.endsWith ("_VELOCITY") && ! id.endsWith ("_LOW_CUT") && ! id.startsWith ("PATTERN") && ! cameLater (id))
             old.addChildElement (new juce::XmlElement (*child));
     ASSERT_EQ (old.getNumChildElements(), 42);
     juce::MemoryBlock oldBlock;

@@ -699,7 +699,7 @@ TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
     const auto run = runTool ({ "--list" });
     ASSERT_EQ (run.exitCode, 0);
     const auto lines = linesOf (run);
-    ASSERT_EQ (lines.size(), 54);
+    ASSERT_EQ (lines.size(), 62);
     EXPECT_TRUE (lines[0].startsWith ("KICK_DECAY"));
     EXPECT_TRUE (lines[0].contains ("0.01 to 1, default 0.25"));
     EXPECT_TRUE (lines[41].startsWith ("GLOBAL_SATURATION_LEVEL"));
@@ -708,6 +708,8 @@ TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
     EXPECT_TRUE (lines[49].startsWith ("WOOD_VELOCITY"));
     EXPECT_TRUE (lines[52].startsWith ("PATTERN_PLAY"));
     EXPECT_TRUE (lines[53].contains ("1 to 16, default 1"));
+    EXPECT_TRUE (lines[54].startsWith ("KICK_BODY"));
+    EXPECT_TRUE (lines[61].startsWith ("WOOD_BODY"));
 }
 
 TEST_F (RenderTool, BadInputFailsClearlyAndLeavesNoFile)

@@ -3,6 +3,7 @@
 // change parameters, or put a non-finite value behind a getter.
 #include <gtest/gtest.h>
 
+#include "ExpectedParameters.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -101,7 +102,7 @@ TEST (State, BlockIsBinaryXmlWithOneParamPerParameter)
     auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Parameters");
-    EXPECT_EQ (xml->getNumChildElements(), 54);
+    EXPECT_EQ (xml->getNumChildElements(), (int) std::size (expectedParameters));
 
     auto* snareNote = xml->getChildByAttribute ("id", "SNARE_NOTE");
     ASSERT_NE (snareNote, nullptr);

@@ -11,6 +11,7 @@ HiHatComponent::HiHatComponent (TamborixAudioProcessor& audioProcessor, juce::Au
                      { "Delay", "HIHAT_DELAY" },
                      { "Delay Level", "HIHAT_DELAY_LEVEL" },
                      { "Delay Feedback", "HIHAT_DELAY_FEEDBACK" },
+                     { "Tone", "HIHAT_TONE" },
                  },
                  Drum { "Trigger (F#2)", &TamborixAudioProcessor::triggerHiHat, 2 })
 {

@@ -12,6 +12,9 @@ KickComponent::KickComponent (TamborixAudioProcessor& audioProcessor, juce::Audi
                      { "FM", "KICK_FM" },
                      { "Drive", "KICK_DRIVE" },
                      { "Low Cut", "KICK_LOW_CUT" },
+                     { "Body", "KICK_BODY" },
+                     { "Start", "KICK_START" },
+                     { "Click", "KICK_CLICK" },
                  },
                  Drum { "Trigger (C2)", &TamborixAudioProcessor::triggerKick, 0 })
 {

@@ -49,8 +49,12 @@ void KnobStrip::resized()
 {
     auto area = getLocalBounds();
     titleLabel.setBounds (area.removeFromTop (25));
+
+    // 75 pixels a knob, as long as the row stays clear of the trigger
+    // button; a longer row shares that room out evenly.
+    const auto knobWidth = knobs.isEmpty() ? 75 : std::min (75, PanelLayout::triggerLeft / knobs.size());
     for (auto* knob : knobs)
-        knob->setBounds (area.removeFromLeft (75));
+        knob->setBounds (area.removeFromLeft (knobWidth));
 
     if (triggerButton != nullptr)
         PanelLayout::placeTriggerButton (*triggerButton);

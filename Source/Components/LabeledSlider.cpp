@@ -5,7 +5,7 @@
 namespace
 {
     constexpr float nameFontSize = 15.0f, smallestFontSize = 10.0f;
-    constexpr int cellWidth = 75, knobHeight = 50, nameHeight = 25;
+    constexpr int cellWidth = 75, knobHeight = 50, nameHeight = 25; // a cell's width until a strip gives it another
 } // namespace
 
 LabeledSlider::LabeledSlider (juce::String labelText, juce::AudioProcessorValueTreeState& apvts, juce::String parameterId, EditHistory& editHistory)
@@ -68,9 +68,12 @@ void LabeledSlider::paint (juce::Graphics& g)
 
 void LabeledSlider::resized()
 {
-    slider.setBounds (0, 0, cellWidth, knobHeight);
-    label.setBounds (0, knobHeight, cellWidth, nameHeight);
+    slider.setBounds (0, 0, getWidth(), knobHeight);
+    label.setBounds (0, knobHeight, getWidth(), nameHeight);
+    label.setFont (juce::Font (fontSizeToFit (label.getText(), labelWidth()), juce::Font::plain));
 }
+
+int LabeledSlider::labelWidth() const { return getWidth() > 0 ? getWidth() : cellWidth; }
 
 void LabeledSlider::mouseEnter (const juce::MouseEvent&)
 {
@@ -129,7 +132,7 @@ void LabeledSlider::showNameOrValue()
     const auto text = showValue ? slider.getTextFromValue (slider.getValue()) : name;
     if (text != label.getText())
     {
-        label.setFont (juce::Font (fontSizeToFit (text, cellWidth), juce::Font::plain));
+        label.setFont (juce::Font (fontSizeToFit (text, labelWidth()), juce::Font::plain));
         label.setText (text, juce::dontSendNotification);
     }
 }

@@ -44,6 +44,7 @@ private:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
     void showNameOrValue();
+    int labelWidth() const; // the cell's width: what the name has to fit in
 
     // A slider that tells its wheel turns (each a gesture of its own in
     // JUCE) from a press, so a burst of them makes one step.

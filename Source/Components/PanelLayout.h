@@ -18,8 +18,10 @@ namespace PanelLayout
 
     // Drum strips put their trigger button at fixed panel coordinates, wide
     // enough for its caption.
+    inline constexpr int triggerLeft = 850;
+
     inline void placeTriggerButton (juce::TextButton& button)
     {
-        button.setBounds (850, 40, button.getBestWidthForHeight (40), 40);
+        button.setBounds (triggerLeft, 40, button.getBestWidthForHeight (40), 40);
     }
 } // namespace PanelLayout

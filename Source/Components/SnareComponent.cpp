@@ -14,6 +14,7 @@ SnareComponent::SnareComponent (TamborixAudioProcessor& audioProcessor, juce::Au
                      { "Verb", "SNARE_REVERB" },
                      { "Verb Size", "SNARE_REVERB_SIZE" },
                      { "Gate", "SNARE_GATE_THRESHOLD" },
+                     { "Tone", "SNARE_TONE" },
                  },
                  Drum { "Trigger (D2)", &TamborixAudioProcessor::triggerSnare, 1 })
 {

@@ -13,6 +13,9 @@ WoodComponent::WoodComponent (TamborixAudioProcessor& audioProcessor, juce::Audi
                      { "Reverb", "WOOD_REVERB" },
                      { "Reverb Size", "WOOD_REVERB_SIZE" },
                      { "Low Cut", "WOOD_LOW_CUT" },
+                     { "Attack", "WOOD_ATTACK" },
+                     { "Pitch", "WOOD_PITCH" },
+                     { "Body", "WOOD_BODY" },
                  },
                  Drum { "Trigger (G2)", &TamborixAudioProcessor::triggerWood, 3 })
 {

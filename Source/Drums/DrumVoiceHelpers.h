@@ -114,7 +114,7 @@ namespace DrumVoiceHelpers
 
     // The time in seconds a hit keeps sounding, at most, before its chain:
     // every decay and impact is at most 1 s, and the wood block's attack,
-    // decay and release add up to 0.65 s.
+    // decay and release add up to at most 0.7 s.
     constexpr double longestHitSeconds = 1.0;
 
     // How long JUCE's reverb rings after its input stops, until its lowest

@@ -15,6 +15,11 @@ namespace
         { "HIHAT_DELAY_LEVEL",    "HiHat Delay Level",    false, 0.0f,  1.0f,  0.01f, 0.4f, 0.0f },
         { "HIHAT_DELAY_FEEDBACK", "HiHat Delay Feedback", true,  0.0f,  10.0f, 1.0f,  1.0f, 1.0f },
     };
+    // The tone, after every parameter before it: at 1 the hat is as it
+    // always was.
+    const ParameterHelpers::Row hiHatTimbreRows[] = {
+        { "HIHAT_TONE", "HiHat Tone", false, 0.0f, 1.0f, 0.01f, 1.0f, 1.0f },
+    };
     // clang-format on
 
     // Positions in the rows above.
@@ -33,10 +38,13 @@ namespace
 
 HiHatParameters::HiHatParameters (juce::AudioProcessorValueTreeState& parameterTree)
     : values (parameterTree, hiHatRows)
+    , timbre (parameterTree, hiHatTimbreRows)
 {
 }
 
 ParameterHelpers::ParameterList HiHatParameters::getParameters() { return ParameterHelpers::makeParameters (hiHatRows); }
+ParameterHelpers::ParameterList HiHatParameters::getTimbreParameters() { return ParameterHelpers::makeParameters (hiHatTimbreRows); }
+float HiHatParameters::getTone() const { return timbre[0]; }
 
 float HiHatParameters::getDecay() const { return values[HiHatParameter::decay]; }
 float HiHatParameters::getLevel() const { return values[HiHatParameter::level]; }
@@ -78,11 +86,16 @@ void HiHat::prepareStages (const juce::dsp::ProcessSpec& outputSpec)
     auto delaySpec = spec;
     delay.prepare (delaySpec);
     sampleRate = static_cast<float> (spec.sampleRate);
+
+    toneFilter.prepare (spec);
+    toneFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    toneFilter.setResonance (1.0f / juce::MathConstants<float>::sqrt2);
 }
 
 void HiHat::resetStages()
 {
     filter.reset();
+    toneFilter.reset();
     gain.reset();
     delay.reset();
     limiter.reset();
@@ -112,6 +125,17 @@ void HiHat::setUpParameters()
     delay.setDelay (parameters.getDelay() * sampleRate);
     delay.setDelayLevel (parameters.getDelayLevel());
     delay.setFeedback (parameters.getDelayFeedback());
+
+    // Below full tone a low-pass darkens the hat: its cutoff rises from
+    // 5 kHz at 0 to 18 kHz just below 1, and the undarkened hat comes back
+    // in as the tone nears 1 (tone to the 4th), so the knob's top end meets
+    // the hat as it always was without a step.
+    const auto tone = juce::jlimit (0.0f, 1.0f, parameters.getTone());
+    if (toneDry >= 1.0f && tone < 1.0f)
+        toneFilter.reset(); // it starts from rest, not from where it stopped
+    toneDry = tone * tone * tone * tone;
+    if (tone < 1.0f)
+        toneFilter.setCutoffFrequency (std::min (5000.0f * std::pow (3.6f, tone), 0.45f * sampleRate));
 }
 
 size_t HiHat::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -120,6 +144,15 @@ size_t HiHat::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
     const juce::dsp::ProcessContextReplacing<float> context (mono);
     oscillator.process (context);
     filter.process (context);
+    if (toneDry < 1.0f)
+    {
+        auto* samples = mono.getChannelPointer (0);
+        for (size_t i = 0; i < mono.getNumSamples(); ++i)
+        {
+            const auto dark = toneFilter.processSample (0, samples[i]);
+            samples[i] = dark + toneDry * (samples[i] - dark);
+        }
+    }
     delay.process (context);
     gain.process (context);
     limiter.process (context);

@@ -31,13 +31,20 @@ public:
     // Seconds the echo sounds on after the hit ends (any thread).
     double getRingSeconds() const;
 
+    // The tone, listed after every parameter before it: 0 (dark) to 1 (the
+    // hi-hat as bright as it always was).
+    static ParameterHelpers::ParameterList getTimbreParameters();
+    float getTone() const;
+
 private:
     ParameterHelpers::Values<8> values;
+    ParameterHelpers::Values<1> timbre;
 };
 
 // The hi-hat's voice: answers MIDI note 42 only. White noise under a decaying
-// envelope, through a driven 24 dB/octave high-pass at 500 Hz, its own echo,
-// the level and a limiter, added into the output. The echoes ring on under
+// envelope, through a driven 24 dB/octave high-pass at 500 Hz, below full
+// tone a 12 dB/octave low-pass that darkens it, its own echo, the level and
+// a limiter, added into the output. The echoes ring on under
 // the next hit. Its pitch is fixed; noise has none to hear.
 class HiHat : public DrumVoice
 {
@@ -65,6 +72,8 @@ private:
     Ladder filter;
     Dynamics::Limiter limiter;
     Delay delay;
+    juce::dsp::StateVariableTPTFilter<float> toneFilter;
+    float toneDry = 1.0f; // how much of the undarkened hat the tone keeps; 1: the filter is not run
     HiHatParameters& parameters;
     int octave;
     float sampleRate = 0.0f; // of the last prepareToPlay; turns the echo time into samples

@@ -18,6 +18,11 @@ namespace
         { "SNARE_IMPACT",         "Snare Impact",         false, 0.0001f, 1.0f,  0.0001f,  0.25f, 0.05f },
         { "SNARE_FM",             "Snare FM",             false, 0.0f,    1.0f,  0.001f,   0.25f, 0.5f },
     };
+    // The tone, after every parameter before it: at 0 the snare is as it
+    // always was.
+    const ParameterHelpers::Row snareTimbreRows[] = {
+        { "SNARE_TONE", "Snare Tone", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    };
     // clang-format on
 
     // Positions in the rows above.
@@ -39,10 +44,13 @@ namespace
 
 SnareParameters::SnareParameters (juce::AudioProcessorValueTreeState& parameterTree)
     : values (parameterTree, snareRows)
+    , timbre (parameterTree, snareTimbreRows)
 {
 }
 
 ParameterHelpers::ParameterList SnareParameters::getParameters() { return ParameterHelpers::makeParameters (snareRows); }
+ParameterHelpers::ParameterList SnareParameters::getTimbreParameters() { return ParameterHelpers::makeParameters (snareTimbreRows); }
+float SnareParameters::getTone() const { return timbre[0]; }
 
 float SnareParameters::getDecay() const { return values[SnareParameter::decay]; }
 float SnareParameters::getShape() const { return values[SnareParameter::shape]; }
@@ -99,6 +107,11 @@ void Snare::prepareStages (const juce::dsp::ProcessSpec& newSpec)
     reverbParameters = DrumVoiceHelpers::initialReverbParameters();
     reverb.setParameters (reverbParameters);
     reverb.setSampleRate (spec.sampleRate);
+
+    wireBand.prepare (monoSpec);
+    wireBand.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+    wireBand.setResonance (0.9f);
+    wires.assign (spec.maximumBlockSize, 0.0f);
 }
 
 void Snare::resetStages()
@@ -108,6 +121,7 @@ void Snare::resetStages()
     compressor.reset();
     noiseGate.reset();
     limiter.reset();
+    wireBand.reset();
     reverb.setSampleRate (spec.sampleRate); // empties the room and sets its gains without a glide; the same rate allocates nothing
 }
 
@@ -141,13 +155,30 @@ void Snare::setUpParameters()
     reverb.setParameters (reverbParameters);
 
     oscillator.setImpactDecay (parameters.getImpact() * shorter);
+
+    // The wires: their band moves from 2 to 8 kHz over the tone's range,
+    // and their level comes in over its first quarter (then holds), so the
+    // smallest tone is a hint of them and 0 is none at all.
+    const auto tone = juce::jlimit (0.0f, 1.0f, parameters.getTone());
+    wireLevel = 2.0f * std::sqrt (std::min (1.0f, tone * 4.0f));
+    if (tone > 0.0f)
+        wireBand.setCutoffFrequency (std::min (2000.0f * std::pow (4.0f, tone), 0.45f * static_cast<float> (spec.sampleRate)));
 }
 
 size_t Snare::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     auto mono = DrumVoiceHelpers::firstChannel (block);
     const juce::dsp::ProcessContextReplacing<float> monoContext (mono);
+    const auto numSamples = static_cast<int> (mono.getNumSamples());
+    const auto withWires = wireLevel > 0.0f && numSamples <= static_cast<int> (wires.size());
+    oscillator.setNoiseTap (withWires ? wires.data() : nullptr);
     oscillator.process (monoContext);
+    if (withWires)
+    {
+        auto* out = mono.getChannelPointer (0);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] += wireLevel * wireBand.processSample (0, wires[(size_t) i]);
+    }
     filter.process (monoContext);
     compressor.process (monoContext);
     noiseGate.process (monoContext);

@@ -34,16 +34,23 @@ public:
     // Seconds the room rings on after the hit ends (any thread).
     double getRingSeconds() const;
 
+    // The tone, listed after every parameter before it: 0 (the snare as it
+    // always was) to 1, the band of its wires' noise from 2 to 8 kHz.
+    static ParameterHelpers::ParameterList getTimbreParameters();
+    float getTone() const;
+
 private:
     ParameterHelpers::Values<11> values;
+    ParameterHelpers::Values<1> timbre;
 };
 
 // The snare drum's voice: answers MIDI note 38 only. A sine tone that falls in
 // pitch with its level, phase-modulated by a sine at twice its frequency and
-// by noise, with a quiet noise burst on the attack; then a driven 12 dB/octave
-// high-pass at 150 Hz, a compressor, a noise gate, its own reverb, the level
-// and a limiter, added into the output. The reverb tail rings on under the
-// next hit.
+// by noise, with a quiet noise burst on the attack; with a tone set, the
+// wires: the burst's noise under the tone's envelope through a band-pass
+// between 2 and 8 kHz. Then a driven 12 dB/octave high-pass at 150 Hz, a
+// compressor, a noise gate, its own reverb, the level and a limiter, added
+// into the output. The reverb tail rings on under the next hit.
 class Snare : public DrumVoice
 {
 public:
@@ -75,6 +82,9 @@ private:
     Dynamics::Gate noiseGate;
     Room reverb;
     juce::Reverb::Parameters reverbParameters;
+    juce::dsp::StateVariableTPTFilter<float> wireBand;
+    std::vector<float> wires; // the wires' noise of one stretch, sized in prepare
+    float wireLevel = 0.0f;   // 0 while the tone is at 0: no wires at all
     int octave;
     juce::dsp::ProcessSpec spec {};
     SnareParameters& parameters;

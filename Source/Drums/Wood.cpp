@@ -21,6 +21,13 @@ namespace
     const ParameterHelpers::Row woodLaterRows[] = {
         { "WOOD_LOW_CUT", "Wood Low Cut", false, LowCut::offValue, LowCut::highestHz, 1.0f, 1.0f, LowCut::offValue },
     };
+    // The attack, the pitch and the body, after every parameter before them:
+    // at their defaults the wood block is as it always was.
+    const ParameterHelpers::Row woodTimbreRows[] = {
+        { "WOOD_ATTACK", "Wood Attack", false, 0.0005f, 0.1f,  0.0001f, 0.4f, 0.05f },
+        { "WOOD_PITCH",  "Wood Pitch",  false, 0.0f,    30.0f, 0.1f,    1.0f, 0.0f },
+        { "WOOD_BODY",   "Wood Body",   false, 0.0f,    1.0f,  0.01f,   1.0f, 1.0f },
+    };
     // clang-format on
 
     // Positions in the rows above.
@@ -36,10 +43,18 @@ namespace
         reverbSize,
         note,
     };
+
+    enum class WoodTimbre : size_t
+    {
+        attack,
+        pitch,
+        body,
+    };
 } // namespace
 
 WoodParameters::WoodParameters (juce::AudioProcessorValueTreeState& parameterTree)
     : values (parameterTree, woodRows)
+    , timbre (parameterTree, woodTimbreRows)
     , lowCut (parameterTree.getRawParameterValue (woodLaterRows[0].id))
 {
     jassert (lowCut != nullptr);
@@ -47,6 +62,10 @@ WoodParameters::WoodParameters (juce::AudioProcessorValueTreeState& parameterTre
 
 ParameterHelpers::ParameterList WoodParameters::getParameters() { return ParameterHelpers::makeParameters (woodRows); }
 ParameterHelpers::ParameterList WoodParameters::getLaterParameters() { return ParameterHelpers::makeParameters (woodLaterRows); }
+ParameterHelpers::ParameterList WoodParameters::getTimbreParameters() { return ParameterHelpers::makeParameters (woodTimbreRows); }
+float WoodParameters::getAttack() const { return timbre[WoodTimbre::attack]; }
+float WoodParameters::getPitch() const { return timbre[WoodTimbre::pitch]; }
+float WoodParameters::getBody() const { return timbre[WoodTimbre::body]; }
 
 std::optional<float> WoodParameters::getLowCut() const
 {
@@ -125,7 +144,11 @@ void Wood::startDrum (float velocity)
     const auto velocityLevel = static_cast<float> (std::pow (static_cast<double> (juce::jlimit (0.0f, 1.0f, velocity)), 1.25));
     hitLevel = 1.0f - velocityAmount() * (1.0f - velocityLevel);
 
+    // The pitch lifts the whole tone, carriers and modulators alike, so its
+    // colour moves up with it (read at the hit, as the note is).
     frequency = DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave);
+    if (const auto lift = parameters.getPitch(); lift > 0.0f)
+        frequency = static_cast<float> (frequency * std::pow (2.0, lift / 12.0));
     carrier1->setFrequency (frequency);
     carrier2->setFrequency (frequency);
     carrier1->reset();
@@ -166,6 +189,7 @@ void Wood::setUpParameters()
     // the hit's own: see startDrum.)
     const auto amount = velocityAmount(), velocity = hitVelocity();
     envelopeParameters.decay = parameters.getDecay() * DrumVoiceHelpers::softened (amount, velocity, 0.5f);
+    envelopeParameters.attack = parameters.getAttack();
     if (! released)
         envelope.setParameters (envelopeParameters);
     gain.setGainLinear (parameters.getLevel());
@@ -190,6 +214,7 @@ size_t Wood::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
     const auto numSamples = static_cast<int> (block.getNumSamples());
     const auto numChannels = block.getNumChannels();
     const auto shape = parameters.getShape();
+    const auto body = juce::jlimit (0.0f, 1.0f, parameters.getBody());
     auto* out = numChannels > 0 ? block.getChannelPointer (0) : nullptr;
 
     // The drum and its filter on the first channel; the room makes the
@@ -213,7 +238,7 @@ size_t Wood::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
             e = DrumOscillator::shaped (e, shape);
             const auto a = carrier1->nextSample (1.0f);
             const auto b = carrier2->nextSample (1.0f);
-            value = (a + b) * e * hitLevel;
+            value = (a * body + b) * e * hitLevel; // body 1: a as it is
         }
 
         ++samplesSinceHit;

@@ -36,13 +36,24 @@ public:
     static ParameterHelpers::ParameterList getLaterParameters();
     std::optional<float> getLowCut() const;
 
+    // The attack, the pitch and the body, listed after every parameter
+    // before them: the envelope's attack in seconds (0.5 to 100 ms), the
+    // tone's lift above its note in semitones (0 to 30), and the lower
+    // partial's level (0 to 1).
+    static ParameterHelpers::ParameterList getTimbreParameters();
+    float getAttack() const;
+    float getPitch() const;
+    float getBody() const;
+
 private:
     ParameterHelpers::Values<9> values;
+    ParameterHelpers::Values<3> timbre;
     const std::atomic<float>* lowCut = nullptr;
 };
 
 // The wood block's voice: answers MIDI note 43 only. Two sine carriers at half
-// and twice the note's pitch, each phase-modulated by its own sine, under an
+// and twice the note's pitch (lifted by its pitch setting), each
+// phase-modulated by its own sine, the lower at the body's level, under an
 // attack-decay envelope raised to a power; then a 24 dB/octave low-pass,
 // when it is on a 24 dB/octave low cut (each hit's first half-cycle, the
 // largest, leaves an offset from zero that the cut takes out), a reverb

@@ -25,6 +25,10 @@ void DrumOscillator::noteOn() noexcept
     impactPosition = 0.0f;
     decayLength = static_cast<int> (static_cast<double> (decay) * spec.sampleRate);
     impactLength = static_cast<int> (static_cast<double> (impactDecay) * spec.sampleRate);
+    pitchSweep = 1.0f;
+    pitchSweepFactor = pitchRest > 0.0f && pitchSweepSeconds > 0.0f
+                           ? static_cast<float> (std::exp (-1.0 / (static_cast<double> (pitchSweepSeconds) * spec.sampleRate)))
+                           : 0.0f;
     toneOperator->reset();
     impactOperator->reset();
 }

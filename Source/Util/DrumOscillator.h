@@ -7,8 +7,9 @@
 // A struck-drum tone from two operators: the tone under a decaying amplitude
 // envelope ((1 - t/decay)^shape) and the impact under a shorter squared one.
 // Each envelope also scales its operator's pitch, so the tone sweeps down as
-// it fades. Envelope lengths are fixed at noteOn; a note always runs to the
-// end of its envelopes. Past their end the operators are not run: a held
+// it fades; or the tone's pitch comes to rest at a set fraction of its start
+// (setPitchRest). Envelope lengths are fixed at noteOn; a note always runs to
+// the end of its envelopes. Past their end the operators are not run: a held
 // pitch gives them nothing to do, and their noise waits for the next note.
 //
 // Owns both operators (and through them their modulators).
@@ -31,6 +32,22 @@ public:
     void setDecayShape (float exponent) noexcept { decayShape = exponent; }
     void setVelocity (float newVelocity) noexcept { velocity = newVelocity; }
     void setPitchEnvelope (bool on) noexcept { pitchEnvelope = on; }
+
+    // From the next noteOn: the tone's pitch starts at the set frequency and
+    // falls to restRatio times it, exponentially with a time constant of
+    // sweepSeconds, then holds while the tone fades. A restRatio of 0 (the
+    // default) keeps the pitch falling with the level, towards 0 Hz.
+    void setPitchRest (float restRatio, float sweepSeconds) noexcept
+    {
+        pitchRest = juce::jlimit (0.0f, 1.0f, restRatio);
+        pitchSweepSeconds = sweepSeconds;
+    }
+
+    // For this block's process only: where the impact's raw noise, under the
+    // tone's amplitude envelope and the hit's velocity, is also written (one
+    // float per sample of the block; none: nowhere). The snare's wires are
+    // made of it, so they add no noise source of their own.
+    void setNoiseTap (float* destination) noexcept { noiseTap = destination; }
 
     // True once both envelopes have run out: until the next noteOn the
     // oscillator puts out silence, and its operators stand still.
@@ -62,6 +79,9 @@ public:
         const auto impactEnd = static_cast<float> (impactLength);
         auto decayAt = decayPosition;
         auto impactAt = impactPosition;
+        auto sweep = pitchSweep;
+        auto* tap = noiseTap;
+        const auto impactScale = impactIsSilent ? 0.0f : 1.0f / impactOperator->getAmplitude();
         size_t i = 0;
 
         for (; i < numSamples && ! (decayAt >= decayEnd && impactAt >= impactEnd); ++i)
@@ -76,15 +96,22 @@ public:
             impactAt += 1.0f;
 
             const auto impact = impactIsSilent ? 0.0f : impactOperator->nextSample (pitchEnvelope ? impactEnvelope : 1.0f);
-            const auto tone = toneOperator->nextSample (pitchEnvelope ? amplitudeEnvelope : 1.0f);
+            const auto tonePitch = pitchRest > 0.0f ? pitchRest + (1.0f - pitchRest) * sweep : amplitudeEnvelope;
+            sweep *= pitchSweepFactor;
+            const auto tone = toneOperator->nextSample (pitchEnvelope ? tonePitch : 1.0f);
             const auto mix = tone * amplitudeEnvelope + impact * impactEnvelope;
 
             if (out != nullptr)
                 out[i] = mix * velocityGain;
+            if (tap != nullptr)
+                tap[i] = impact * impactScale * amplitudeEnvelope * velocityGain;
         }
 
         decayPosition = decayAt;
         impactPosition = impactAt;
+        pitchSweep = sweep;
+        if (tap != nullptr)
+            std::fill (tap + i, tap + numSamples, 0.0f);
 
         for (size_t channel = 1; channel < numChannels; ++channel)
             juce::FloatVectorOperations::copy (block.getChannelPointer (channel), out, static_cast<int> (i));
@@ -119,6 +146,11 @@ private:
     float impactPosition = 0.0f;
     int impactLength = 0;
     float velocity = 1.0f;
+    float pitchRest = 0.0f;
+    float pitchSweepSeconds = 0.015f;
+    float pitchSweep = 1.0f;       // how much of the sweep is left, 1 at noteOn
+    float pitchSweepFactor = 1.0f; // per sample
+    float* noiseTap = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (DrumOscillator)
 };

@@ -82,7 +82,11 @@ namespace ParameterText
 
     Unit unitOf (const juce::String& id)
     {
-        if (id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id == "HIHAT_DELAY" || id == "GLOBAL_DELAY")
+        if (id == "KICK_BODY")
+            return Unit::rest;
+        if (id == "KICK_START" || id == "WOOD_PITCH")
+            return Unit::semitones;
+        if (id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id.endsWith ("_ATTACK") || id == "HIHAT_DELAY" || id == "GLOBAL_DELAY")
             return Unit::time;
         if (id.endsWith ("_CUTOFF"))
             return Unit::frequency;
@@ -134,6 +138,10 @@ namespace ParameterText
             }
             case Unit::lowCut:
                 return value < 9.5f ? juce::String ("Off") : number (value, decimalsFor (step)) + " Hz";
+            case Unit::rest:
+                return value < 29.25f ? juce::String ("Off") : number (value, decimalsFor (step)) + " Hz";
+            case Unit::semitones:
+                return "+" + number (value, decimalsFor (step)) + " st";
             case Unit::plain:
             default:
                 return number (value, decimalsFor (step));
@@ -146,8 +154,10 @@ namespace ParameterText
             return noteFromText (text);
         if (unit == Unit::pan)
             return panFromText (text);
-        if (unit == Unit::lowCut && text.trim().equalsIgnoreCase ("off"))
+        if ((unit == Unit::lowCut || unit == Unit::rest) && text.trim().equalsIgnoreCase ("off"))
             return 0.0f; // below the range: its lowest value, off
+        if (unit == Unit::semitones && text.trim().startsWithChar ('+'))
+            return fromText (unit, text.trim().substring (1));
 
         auto trimmed = text.trim();
         if (unit == Unit::multiple && (trimmed.startsWithIgnoreCase ("x") || trimmed.startsWith (juce::CharPointer_UTF8 ("\xc3\x97"))))
@@ -168,6 +178,7 @@ namespace ParameterText
                 return {};
             case Unit::frequency:
             case Unit::lowCut:
+            case Unit::rest:
                 if (rest == "khz")
                     return (float) (value * 1000.0);
                 if (rest.isEmpty() || rest == "hz")
@@ -179,6 +190,8 @@ namespace ParameterText
                 return rest.isEmpty() || rest == "%" ? std::optional<float> ((float) (value / 100.0)) : std::nullopt;
             case Unit::stages:
                 return rest.isEmpty() || rest == "stage" || rest == "stages" ? std::optional<float> ((float) value) : std::nullopt;
+            case Unit::semitones:
+                return rest.isEmpty() || rest == "st" || rest == "semitones" ? std::optional<float> ((float) value) : std::nullopt;
             case Unit::multiple:
             case Unit::plain:
             case Unit::note:

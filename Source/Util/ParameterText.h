@@ -20,7 +20,9 @@ namespace ParameterText
         stages,    // a whole count: "1 stage", "3 stages"
         plain,     // a bare number: an exponent, "2.0"
         pan,       // -1 (left) to 1 (right): "L 40", "C", "R 100"
-        lowCut     // hertz, or off below 10: "Off", "18 Hz"
+        lowCut,    // hertz, or off below 10: "Off", "18 Hz"
+        rest,      // hertz, or off below 30 (the kick's body): "Off", "55.0 Hz"
+        semitones  // a lift in semitones: "+12.0 st"
     };
 
     Unit unitOf (const juce::String& parameterId);
