@@ -157,10 +157,9 @@ void Snare::setUpParameters()
     oscillator.setImpactDecay (parameters.getImpact() * shorter);
 
     // The wires: their band moves from 2 to 8 kHz over the tone's range,
-    // and their level comes in over its first quarter (then holds), so the
-    // smallest tone is a hint of them and 0 is none at all.
+    // and their level rises with it, so 0 is none at all.
     const auto tone = juce::jlimit (0.0f, 1.0f, parameters.getTone());
-    wireLevel = 2.0f * std::sqrt (std::min (1.0f, tone * 4.0f));
+    wireLevel = 0.3f * tone;
     if (tone > 0.0f)
         wireBand.setCutoffFrequency (std::min (2000.0f * std::pow (4.0f, tone), 0.45f * static_cast<float> (spec.sampleRate)));
 }
