@@ -127,7 +127,9 @@ TEST (Kits, FactoryKitsAreCompleteNamedAndInMenuOrder)
 // seed, not for the one a test happens to use: each kit plays the demo groove
 // with 64 seeds and stays at or below -0.5 dBFS with every one of them, with
 // at most 3 % of its energy below 20 Hz (where no speaker plays it, and a
-// limiter pumps on it) and an offset from zero 60 dB below its level.
+// limiter pumps on it) and an offset from zero 60 dB below its level. Each
+// drum on its own output (its chain alone, which a drum's limiter ends in a
+// clip at full scale) stays below full scale too, over the odd seeds.
 class FactoryKitSeedSweep : public ::testing::TestWithParam<int>
 {
 };
@@ -143,15 +145,18 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
     std::vector<Event> events;
     for (const auto& e : groove)
         events.push_back ({ (int) e.sample, e.message });
+    const auto length = (int) groove.back().sample + (int) (2.0 * kitRate);
 
     constexpr juce::int64 seeds = 64;
     double worst = -200.0, worstSub = 0.0, worstOffset = -200.0;
+    std::array<double, 4> worstOwn;
+    worstOwn.fill (-200.0);
     juce::int64 worstSeed = 0;
     for (juce::int64 seed = 1; seed <= seeds; ++seed)
     {
         QuietTrace quiet;
         auto processor = processorWithKit (kit, 2, seed);
-        const auto out = render (*processor, kitRate, 512, (int) groove.back().sample + (int) (2.0 * kitRate), events);
+        const auto out = render (*processor, kitRate, 512, length, events);
         Measure::Signal sum (out.channels[0].size());
         for (const auto& channel : out.channels)
         {
@@ -169,20 +174,45 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
             worstSub = std::max (worstSub, Measure::bandShare (Measure::powerSpectrum (sum, 0, 19), kitRate, 0.0, 20.0));
         const auto mean = std::accumulate (sum.begin(), sum.end(), 0.0) / (double) sum.size();
         worstOffset = std::max (worstOffset, dB (std::abs (mean) / Measure::rms (sum, 0, sum.size())));
+
+        // Every drum on its own output, from the same seed (every other
+        // seed: each drum's peak is its limiter's, the same within a
+        // hundredth of a dB from seed to seed).
+        if (seed % 2 == 0)
+            continue;
+        auto routed = processorWithKit (kit, 2, seed);
+        auto layout = routed->getBusesLayout();
+        for (size_t drum = 0; drum < worstOwn.size(); ++drum)
+        {
+            layout.getChannelSet (false, TamborixAudioProcessor::busOfDrum (drum)) = juce::AudioChannelSet::stereo();
+            routed->getSetup().setOutput (drum, PlayerSetup::Output::own);
+        }
+        ASSERT_TRUE (routed->setBusesLayout (layout));
+        const auto own = render (*routed, kitRate, 512, length, events);
+        for (size_t drum = 0; drum < worstOwn.size(); ++drum)
+            for (const auto channel : { 2 + 2 * drum, 3 + 2 * drum })
+                worstOwn[drum] = std::max (worstOwn[drum], dB (Measure::peak (own[channel])));
     }
 
     std::cout << kit.name << ": worst peak over seeds 1 to " << seeds << " is " << juce::String (worst, 2) << " dBFS (seed " << worstSeed << "); "
-              << "below 20 Hz at most " << juce::String (100.0 * worstSub, 1) << " % of the energy; offset at most " << juce::String (worstOffset, 1) << " dB below the RMS level\n";
+              << "below 20 Hz at most " << juce::String (100.0 * worstSub, 1) << " % of the energy; offset at most " << juce::String (worstOffset, 1) << " dB below the RMS level; "
+              << "own outputs at most";
+    for (size_t drum = 0; drum < worstOwn.size(); ++drum)
+        std::cout << " " << kitDrums[drum].name << " " << juce::String (worstOwn[drum], 2);
+    std::cout << " dBFS\n";
 
     // Default is every parameter at its default, which saved sessions rely
     // on, so it cannot be re-levelled: it is held to what it measures (its
     // worst seed, 7, peaks at +0.003 dBFS) so that it gets no louder.
     // For the same reason its kick has no low cut (off is the default):
-    // it is held to the share below 20 Hz it measures (6.4 %).
+    // it is held to the share below 20 Hz it measures (6.4 %), and its
+    // hi-hat's own output to the full scale its limiter clips at.
     const auto isDefault = kit.name == "Default";
     EXPECT_LE (worst, isDefault ? 0.05 : -0.5) << "seed " << worstSeed << ": the 24-bit writer would clip";
     EXPECT_LE (worstSub, isDefault ? 0.065 : 0.03) << "energy below 20 Hz";
     EXPECT_LE (worstOffset, -60.0) << "offset from zero";
+    for (size_t drum = 0; drum < worstOwn.size(); ++drum)
+        EXPECT_LT (worstOwn[drum], isDefault && drum == 2 ? 0.01 : -0.1) << kitDrums[drum].name << "'s own output";
 }
 
 INSTANTIATE_TEST_SUITE_P (Kits, FactoryKitSeedSweep, ::testing::Range (0, TamborixKitData::namedResourceListSize));

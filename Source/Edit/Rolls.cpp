@@ -54,6 +54,19 @@ namespace
         { "GLOBAL_RES", 0.0f, 0.15f },
         { "KICK_LOW_CUT", 9.0f, 30.0f },
         { "WOOD_LOW_CUT", 15.0f, 30.0f },
+        // The timbre settings: a kick's body anywhere from off to 60 Hz, a
+        // start up to an octave above its note and a click up to half; a
+        // snare's wires up to bright; a hat from dark to as bright as it
+        // goes; a wood block from a click to its old 50 ms attack, lifted
+        // up to a clave's range, with at least some of its body.
+        { "KICK_BODY", 29.0f, 60.0f }, // 29: off
+        { "KICK_START", 0.0f, 12.0f },
+        { "KICK_CLICK", 0.0f, 0.5f },
+        { "SNARE_TONE", 0.0f, 0.7f },
+        { "HIHAT_TONE", 0.3f, 1.0f },
+        { "WOOD_ATTACK", 0.0005f, 0.05f },
+        { "WOOD_PITCH", 0.0f, 18.0f },
+        { "WOOD_BODY", 0.3f, 1.0f },
     };
 
     // The drum (0 to 3) a setting belongs to, or -1 for the global effects.
