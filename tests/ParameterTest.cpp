@@ -86,6 +86,14 @@ namespace
             { "WOOD_LOW_CUT", [=] { return wood->getLowCut().value_or (LowCut::offValue); }, 20.0f },
             { "PATTERN_PLAY", [=] { return sequencer->isPlayOn() ? 1.0f : 0.0f; }, 1.0f },
             { "PATTERN", [=] { return (float) sequencer->getPattern() + 1.0f; }, 12.0f },
+            { "KICK_BODY", [=] { return kick->getBody().value_or (KickParameters::bodyOff); }, 55.0f },
+            { "KICK_START", [=] { return kick->getStart(); }, 12.0f },
+            { "KICK_CLICK", [=] { return kick->getClick(); }, 0.4f },
+            { "SNARE_TONE", [=] { return snare->getTone(); }, 0.6f },
+            { "HIHAT_TONE", [=] { return hiHat->getTone(); }, 0.3f },
+            { "WOOD_ATTACK", [=] { return wood->getAttack(); }, 0.001f },
+            { "WOOD_PITCH", [=] { return wood->getPitch(); }, 19.0f },
+            { "WOOD_BODY", [=] { return wood->getBody(); }, 0.25f },
         };
         // clang-format on
     }
@@ -186,6 +194,9 @@ TEST (Parameters, TextCarriesTheUnitAndReadsBackWithinAStep)
             const juce::String id (e.id);
             const auto unit = id.startsWith ("PATTERN")                                                     ? juce::String()
                               : id.endsWith ("_LOW_CUT")                                                    ? juce::String (value < 9.5f ? "Off" : " Hz")
+                              : id == "KICK_BODY"                                                           ? juce::String (value < 29.75f ? "Off" : " Hz")
+                              : id == "KICK_START" || id == "WOOD_PITCH"                                    ? juce::String (" st")
+                              : id.endsWith ("_ATTACK")                                                     ? juce::String ("s")
                               : id.endsWith ("_NOTE")                                                       ? juce::String ("Hz)")
                               : id.endsWith ("_THRESHOLD")                                                  ? juce::String (" dB")
                               : id.endsWith ("_CUTOFF")                                                     ? juce::String ("Hz")
@@ -243,4 +254,14 @@ TEST (Parameters, TextCarriesTheUnitAndReadsBackWithinAStep)
     EXPECT_EQ (text ("KICK_LOW_CUT", 18.0f), "18 Hz");
     EXPECT_FLOAT_EQ (typed ("KICK_LOW_CUT", "off"), 9.0f);
     EXPECT_FLOAT_EQ (typed ("KICK_LOW_CUT", "25 Hz"), 25.0f);
+    EXPECT_EQ (text ("KICK_BODY", 29.0f), "Off");
+    EXPECT_EQ (text ("KICK_BODY", 55.0f), "55.0 Hz");
+    EXPECT_FLOAT_EQ (typed ("KICK_BODY", "off"), 29.0f);
+    EXPECT_FLOAT_EQ (typed ("KICK_BODY", "52.5 Hz"), 52.5f);
+    EXPECT_EQ (text ("KICK_START", 12.0f), "+12.0 st");
+    EXPECT_FLOAT_EQ (typed ("KICK_START", "+7 st"), 7.0f);
+    EXPECT_FLOAT_EQ (typed ("WOOD_PITCH", "19"), 19.0f);
+    EXPECT_EQ (text ("WOOD_ATTACK", 0.05f), "50.0 ms");
+    EXPECT_FLOAT_EQ (typed ("WOOD_ATTACK", "0.8 ms"), 0.0008f);
+    EXPECT_EQ (text ("HIHAT_TONE", 0.35f), "35 %");
 }

@@ -69,7 +69,7 @@ ParameterHelpers::ParameterList KickParameters::getTimbreParameters() { return P
 std::optional<float> KickParameters::getBody() const
 {
     const auto body = timbre[KickTimbre::body];
-    return body < bodyOff + 0.25f ? std::nullopt : std::optional<float> (body);
+    return body < bodyOff + 0.75f ? std::nullopt : std::optional<float> (body);
 }
 
 float KickParameters::getStart() const { return timbre[KickTimbre::start]; }

@@ -46,6 +46,7 @@ public:
     float getStart() const;
     float getClick() const;
 
+    // The body's lowest value, and the step above it, read as off; then 30 Hz on.
     static constexpr float bodyOff = 29.0f;
 
 private:

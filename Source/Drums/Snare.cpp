@@ -157,9 +157,10 @@ void Snare::setUpParameters()
     oscillator.setImpactDecay (parameters.getImpact() * shorter);
 
     // The wires: their band moves from 2 to 8 kHz over the tone's range,
-    // and their level rises with it, so 0 is none at all.
+    // and their level rises with it, so 0 is none at all; a softer hit
+    // rattles them less, as it does the noise.
     const auto tone = juce::jlimit (0.0f, 1.0f, parameters.getTone());
-    wireLevel = 0.3f * tone;
+    wireLevel = 0.3f * tone * DrumVoiceHelpers::softened (amount, velocity, 0.7f);
     if (tone > 0.0f)
         wireBand.setCutoffFrequency (std::min (2000.0f * std::pow (4.0f, tone), 0.45f * static_cast<float> (spec.sampleRate)));
 }

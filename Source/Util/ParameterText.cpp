@@ -139,7 +139,7 @@ namespace ParameterText
             case Unit::lowCut:
                 return value < 9.5f ? juce::String ("Off") : number (value, decimalsFor (step)) + " Hz";
             case Unit::rest:
-                return value < 29.25f ? juce::String ("Off") : number (value, decimalsFor (step)) + " Hz";
+                return value < 29.75f ? juce::String ("Off") : number (value, decimalsFor (step)) + " Hz";
             case Unit::semitones:
                 return "+" + number (value, decimalsFor (step)) + " st";
             case Unit::plain:
