@@ -452,6 +452,8 @@ TEST (Editor, KitMenuChoosesKitsMarksAChangedSoundAndSkipsBrokenKitFiles)
     // In the top bar, at its left.
     EXPECT_EQ (boundsIn (*editor, selector), juce::Rectangle<int> (10, 4, 400, 32));
     EXPECT_EQ (selector.getShownText(), "Default") << "a fresh instance holds the Default kit";
+    selector.refresh();
+    EXPECT_EQ (selector.getShownText(), "Default") << "and still does when the menu next looks at the processor";
 
     // The factory kits, then the one readable user kit.
     ASSERT_EQ (menu.getNumItems(), (int) factoryKits.size() + 1);

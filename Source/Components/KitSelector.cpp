@@ -74,6 +74,7 @@ KitSelector::KitSelector (TamborixAudioProcessor& audioProcessor)
 
     // A fresh instance, or one whose choice was not made here: the first
     // kit that holds the current sound, if any.
+    seenKey = processor.getChosenKit();
     if (chosen < 0)
         for (size_t i = 0; i < kits.size() && chosen < 0; ++i)
             if (Kits::matches (kits[i], processor.getApvts()))
@@ -140,9 +141,14 @@ void KitSelector::refresh()
         return;
 
     // The kit may have come from elsewhere: a host's preset, a restored
-    // session, a switch between A and B.
-    if (const auto key = processor.getChosenKit(); key != (chosen >= 0 ? keyOf (kits[(size_t) chosen]) : juce::String()))
+    // session, a switch between A and B. A change of the processor's kit is
+    // followed; a fresh instance, which names none, keeps the kit found to
+    // hold its sound.
+    if (const auto key = processor.getChosenKit(); key != seenKey)
+    {
+        seenKey = key;
         chosen = indexOfKey (key);
+    }
     showChosen();
 }
 
@@ -154,6 +160,7 @@ void KitSelector::choose (int index)
     chosen = index;
     const auto& kit = kits[(size_t) index];
     processor.setChosenKit (keyOf (kit));
+    seenKey = keyOf (kit);
     processor.getHistory().record ("kit " + kit.name, EditHistory::Scope::sound(), [&]
                                    {
                                        Kits::apply (kit, processor.getApvts());
@@ -277,6 +284,7 @@ void KitSelector::save (const juce::String& name, bool replaceExisting)
     }
 
     processor.setChosenKit (Kits::userKitFolder().getChildFile (Kits::fileNameFor (name)).getFullPathName());
+    seenKey = processor.getChosenKit();
     chosen = -1;
     setMode (Mode::browsing);
     reloadKits();

@@ -60,6 +60,7 @@ private:
     TamborixAudioProcessor& processor;
     std::vector<Kit> kits;
     int chosen = -1;
+    juce::String seenKey; // the processor's chosen kit when last looked at: a change there is followed
 
     juce::Label kitLabel { "Kit", "Kit" };
     juce::ComboBox kitMenu { "Kits" };
