@@ -209,7 +209,8 @@ TEST_F (RenderTool, SameSeedSameBytesAndNoSeedRandomNoise)
 // are pinned to the bytes the renderer wrote before the drums had pans and
 // outputs of their own, the state among them saved by that version. (The two
 // kits' renders were pinned anew when the kits took their low cuts and were
-// re-levelled; the defaults' and the old state's are as they were.)
+// re-levelled, and again when they took the timbre settings; the defaults'
+// and the old state's are as they were.)
 TEST_F (RenderTool, SeededRendersKeepTheirPinnedBytes)
 {
     const auto oldState = juce::File (TAMBORIX_TEST_DATA_DIR).getChildFile ("before-pans.state").getFullPathName();
@@ -220,8 +221,8 @@ TEST_F (RenderTool, SeededRendersKeepTheirPinnedBytes)
     } cases[] = {
         { { "--seed", "1" }, "86ba7ca36b92b20b11b89693d4cdf3533b63ad766ccc9b474a66bb73b0fb6e46" },
         { { "--seed", "2", "--channels", "1", "--block", "17" }, "8214e4ca4189d323d656cfaa1716c8744b803b87675e4d802ef3b24cc6f2f11a" },
-        { { "--seed", "3", "--kit", "Dub Echoes", "--block", "4096" }, "65ac5fb0d2fc8e021099f9e94d8d39440e358ebeb311185816bfa84b8f7efa38" },
-        { { "--seed", "4", "--kit", "Industrial", "--block", "1" }, "64a0b72ea3889abe053bcbbd8c3430ad70d3e508e46dd296e5c82774c4e2140c" },
+        { { "--seed", "3", "--kit", "Dub Echoes", "--block", "4096" }, "e884e08260a46a5f7a91b308036406ce3c0a2a6f7d760501b0e433430f16e0c4" },
+        { { "--seed", "4", "--kit", "Industrial", "--block", "1" }, "e3e5c4e469cfaf7fcc8d6660c3d259fd6c5466b8be499dcaffe6383a6c04dfe4" },
         { { "--seed", "5", "--state", oldState }, "27d44c441f6ec2d8c52887f606ee07a31ff50295e0c2ee0aefe0139369139cf2" },
         { { "--seed", "6", "--state", oldState, "--channels", "1", "--block", "333", "--rate", "96000" }, "10f342c28de5d70a4b9d19a79c3484199df7f0966541ddd45803ec64297f01af" },
     };

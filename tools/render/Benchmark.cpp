@@ -61,6 +61,8 @@ namespace
     // processor's blocks alone: "dense" plays the pattern; "pattern" has the
     // sequencer play it on its own clock, "host" following a host's
     // transport (placing the host's rounded position on the samples);
+    // "timbre" is "dense" with every timbre setting away from its default
+    // (a held body, a click, wires, a dark hat, a lifted wood block);
     // "idle" plays one hit of each drum, waits
     // (untimed) until every tail has died, then times silence; "silent" times
     // an instance that never plays.
@@ -96,8 +98,15 @@ namespace
             auto* play = processor.getApvts().getParameter ("PATTERN_PLAY");
             play->setValueNotifyingHost (1.0f);
         }
-        else if (pattern == "dense")
+        else if (pattern == "dense" || pattern == "timbre")
         {
+            if (pattern == "timbre")
+                for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+                         { "KICK_BODY", 50.0f }, { "KICK_START", 12.0f }, { "KICK_CLICK", 0.5f }, { "SNARE_TONE", 0.6f }, { "HIHAT_TONE", 0.4f }, { "WOOD_ATTACK", 0.001f }, { "WOOD_PITCH", 12.0f }, { "WOOD_BODY", 0.5f } })
+                {
+                    auto* parameter = processor.getApvts().getParameter (id);
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                }
             for (const auto& event : densePattern())
                 if (const auto block = static_cast<int> (event.sample / blockSize); block < blocks)
                     midi[static_cast<size_t> (block)].addEvent (event.message, static_cast<int> (event.sample % blockSize));
@@ -307,7 +316,7 @@ namespace Benchmark
     void run (std::ostream& out, int runs)
     {
         const int blockSizes[] = { 32, 128, 512 };
-        const char* patterns[] = { "dense", "pattern", "host", "idle", "silent", "floor", "floor-mono" };
+        const char* patterns[] = { "dense", "timbre", "pattern", "host", "idle", "silent", "floor", "floor-mono" };
 
         out << "Tamborix benchmark: 48 kHz stereo, one thread, median of " << runs << " runs of "
             << patternSeconds << " s each\n\n";
@@ -341,7 +350,7 @@ namespace Benchmark
             return median (ratios);
         };
 
-        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent   pattern/dense   host/dense\n";
+        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent   pattern/dense   host/dense   timbre/dense\n";
         for (auto blockSize : blockSizes)
         {
             out << juce::String (blockSize).paddedLeft (' ', 5)
@@ -350,7 +359,8 @@ namespace Benchmark
                 << juce::String (ratio ("idle", blockSize), 1).paddedLeft (' ', 13)
                 << juce::String (ratio ("silent", blockSize), 1).paddedLeft (' ', 15)
                 << juce::String (1.0 / ratio ("pattern", blockSize), 3).paddedLeft (' ', 16)
-                << juce::String (1.0 / ratio ("host", blockSize), 3).paddedLeft (' ', 13) << "\n";
+                << juce::String (1.0 / ratio ("host", blockSize), 3).paddedLeft (' ', 13)
+                << juce::String (1.0 / ratio ("timbre", blockSize), 3).paddedLeft (' ', 15) << "\n";
         }
     }
 } // namespace Benchmark
