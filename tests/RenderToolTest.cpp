@@ -693,6 +693,28 @@ TEST_F (RenderTool, APatternRendersAndItsMidiFileRendersTheSameBytes)
     for (const auto* holder : *one.getTrack (0))
         oneNotes += holder->message.isNoteOn() ? 1 : 0;
     EXPECT_EQ (oneNotes, 1);
+
+    // A loop is exactly its bars (two at 120 BPM and 48 kHz: 192,000
+    // frames), and an empty pattern lasts its bars as its MIDI file does.
+    struct LengthCase
+    {
+        const char* pattern;
+        const char* bars;
+        const char* tail;
+        int frames;
+    };
+    for (const auto& c : { LengthCase { "1", "2", "0", 192000 }, LengthCase { "1", "1", "0.5", 96000 + 24000 }, LengthCase { "5", "8", "0", 768000 } })
+    {
+        juce::StringArray arguments { "--pattern", c.pattern, "--bars", c.bars, "--tempo", "120", "--tail", c.tail, "--patterns", path ("one.tamborixpatterns"), "-q", "-o", path ("loop.wav") };
+        ASSERT_EQ (runTool (arguments).exitCode, 0) << arguments.joinIntoString (" ");
+        const auto wav = readWav (folder.getChildFile ("loop.wav"));
+        ASSERT_FALSE (wav.channels.empty());
+        EXPECT_EQ ((int) wav.channels[0].size(), c.frames) << arguments.joinIntoString (" ");
+    }
+    // With the tail left to the renderer, the empty pattern still lasts its
+    // eight bars.
+    ASSERT_EQ (runTool ({ "--pattern", "5", "--bars", "8", "--tempo", "120", "--patterns", path ("one.tamborixpatterns"), "-q", "-o", path ("empty.wav") }).exitCode, 0);
+    EXPECT_EQ ((int) readWav (folder.getChildFile ("empty.wav")).channels[0].size(), 768000);
 }
 
 TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)

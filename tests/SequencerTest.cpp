@@ -389,6 +389,25 @@ TEST (PatternPlayer, ChangesWaitForThePatternsEndChainsPlayInOrderAndChanceIsSee
     EXPECT_NEAR ((double) first.size() / 10000.0, 0.30, 0.01);
     EXPECT_EQ (playWithSeed (7), first);
     EXPECT_NE (playWithSeed (8), first);
+
+    // The first draw is a draw too: a 10 % step on the first step plays for
+    // about one seed in ten, as a person who renders with --seed 1, 2, 3...
+    // hears it (JUCE's generator, seeded with a small number, draws 0
+    // first).
+    PatternBank once;
+    once.patterns[0].rows[2][0] = { true, 100, 10 };
+    int played = 0;
+    for (juce::int64 seed = 1; seed <= 200; ++seed)
+    {
+        PatternPlayer p;
+        p.prepare (playerRate);
+        p.seed (seed);
+        juce::MidiBuffer events;
+        p.process (once, 0, { true, 0.0, 120.0 }, 512, keys, events);
+        played += events.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GE (played, 8);
+    EXPECT_LE (played, 35);
 }
 
 namespace

@@ -34,6 +34,12 @@ namespace Midi
         return events;
     }
 
+    juce::int64 endOf (juce::MidiFile midiFile, double sampleRate)
+    {
+        midiFile.convertTimestampTicksToSeconds();
+        return static_cast<juce::int64> (std::llround (midiFile.getLastTimestamp() * sampleRate));
+    }
+
     std::vector<TimedEvent> demoGroove (double sampleRate)
     {
         constexpr double bpm = 100.0;

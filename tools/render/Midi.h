@@ -15,6 +15,10 @@ namespace Midi
     // The same for a MIDI file in memory (its times in ticks).
     std::vector<TimedEvent> eventsOf (juce::MidiFile midiFile, double sampleRate);
 
+    // Where a MIDI file in memory ends, in samples: its last event, the end
+    // of its tracks among them.
+    juce::int64 endOf (juce::MidiFile midiFile, double sampleRate);
+
     // A few bars of all four drums with varied velocities, at 100 bpm.
     std::vector<TimedEvent> demoGroove (double sampleRate);
 } // namespace Midi

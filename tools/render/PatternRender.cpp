@@ -1,5 +1,6 @@
 #include "PatternRender.h"
 
+#include "Sequencer/PatternPlayer.h"
 #include "Sequencer/Timeline.h"
 
 namespace PatternRender
@@ -21,7 +22,7 @@ namespace PatternRender
         // The chance drawn as the plug-in's player draws it, hit by hit.
         juce::Random chance;
         if (seed)
-            chance.setSeed (*seed);
+            chance.setSeed (PatternPlayer::chanceSeed (*seed));
 
         // Each note lasts until the next on its key starts, its note-off
         // just before that note-on: the drums sound exactly as the plug-in's

@@ -34,6 +34,7 @@ struct RenderJob
     int blockSize = 512;
     int channels = 2;
     bool floatOutput = false;                                        // 32-bit float instead of 24-bit
+    std::optional<juce::int64> musicEnd;                             // where the music ends, in samples (a pattern's last bar): the render lasts exactly until there, then the tail; none: just past the last event
     std::optional<double> tailSeconds;                               // none: until every voice and the global chain sleep, at most maxAutoTailSeconds
     double maxLengthSeconds = RenderLimits::defaultMaxLengthSeconds; // longest render accepted
     std::optional<juce::int64> seed;

@@ -213,23 +213,32 @@ namespace Renderer
         return {};
     }
 
+    // The samples the music itself takes: a pattern's bars exactly (a loop
+    // of two bars at 120 BPM and 48 kHz is 192,000 samples), else up to and
+    // with the last event.
+    juce::int64 musicLength (const std::vector<TimedEvent>& events, const RenderJob& job)
+    {
+        if (job.musicEnd)
+            return std::max<juce::int64> (1, *job.musicEnd);
+        return (events.empty() ? juce::int64 (0) : events.back().sample) + 1;
+    }
+
     juce::int64 longestLength (const std::vector<TimedEvent>& events, const RenderJob& job)
     {
-        const auto lastEvent = events.empty() ? juce::int64 (0) : events.back().sample;
+        const auto music = musicLength (events, job);
         const auto tail = job.tailSeconds.value_or (RenderLimits::maxAutoTailSeconds);
-        const auto length = lastEvent + static_cast<juce::int64> (std::llround (tail * job.sampleRate)) + 1;
+        const auto length = music + static_cast<juce::int64> (std::llround (tail * job.sampleRate));
         if (job.tailSeconds)
             return length;
 
         // The automatic tail stops at the job's limit.
         const auto limit = static_cast<juce::int64> (job.maxLengthSeconds * job.sampleRate);
-        return std::max (lastEvent + 1, std::min (length, limit));
+        return std::max (music, std::min (length, limit));
     }
 
     juce::String checkLength (const std::vector<TimedEvent>& events, const RenderJob& job)
     {
-        const auto lastEvent = events.empty() ? juce::int64 (0) : events.back().sample;
-        const auto length = job.tailSeconds ? longestLength (events, job) : lastEvent + 1;
+        const auto length = job.tailSeconds ? longestLength (events, job) : musicLength (events, job);
         const auto seconds = (double) length / job.sampleRate;
         if (seconds <= job.maxLengthSeconds)
             return {};
@@ -247,7 +256,7 @@ namespace Renderer
                               const std::function<void (double)>& progress,
                               const std::function<bool (const DrumBlocks&)>& takeDrums)
     {
-        const auto lastEvent = events.empty() ? juce::int64 (0) : events.back().sample;
+        const auto music = musicLength (events, job);
         const auto length = longestLength (events, job);
 
         processor.setRateAndBufferSizeDetails (job.sampleRate, job.blockSize);
@@ -289,7 +298,7 @@ namespace Renderer
             }
             done += count;
 
-            if (! job.tailSeconds && done > lastEvent && ! processor.getActivity().anythingAwake())
+            if (! job.tailSeconds && done >= music && ! processor.getActivity().anythingAwake())
                 break;
 
             if (progress && (done / job.blockSize) % 64 == 0)

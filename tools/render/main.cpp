@@ -260,6 +260,7 @@ namespace
             if (auto* message = std::get_if<juce::String> (&notes))
                 return fail (*message);
             auto& [file, patternEvents] = std::get<std::pair<juce::MidiFile, std::vector<TimedEvent>>> (notes);
+            job.musicEnd = Midi::endOf (file, job.sampleRate);
             patternFile = std::move (file);
             events = std::move (patternEvents);
         }
