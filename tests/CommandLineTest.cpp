@@ -69,6 +69,24 @@ TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
     ASSERT_TRUE (folder.getChildFile ("s").createDirectory());
     ASSERT_TRUE (midi.copyFileTo (folder.getChildFile ("s/mix.wav")));
 
+    // Pattern files that would have to be repaired to be read.
+    const auto bank = [&] (const char* name, const char* text)
+    {
+        folder.getChildFile (name).replaceWithText (text);
+        return path (name);
+    };
+    const auto pattern = [] (const char* attributes, const char* rows)
+    {
+        return juce::String ("<Patterns><Pattern number=\"1\" length=\"16\" step=\"1/16\" ") + attributes + ">" + rows + "</Pattern></Patterns>";
+    };
+    const auto kicks = "<Row drum=\"kick\" steps=\"100 . . .\"/>";
+    const auto noPattern = bank ("none.xml", "<Patterns/>");
+    const auto unknownDrums = bank ("cowbell.xml", pattern ("", "<Row drum=\"cowbell\" steps=\"100 . 100 .\"/>").toRawUTF8());
+    const auto twice = bank ("twice.xml", (pattern ("", kicks).upToLastOccurrenceOf ("</Patterns>", false, false) + "<Pattern number=\"1\"/></Patterns>").toRawUTF8());
+    const auto oddStep = bank ("step.xml", pattern ("", kicks).replace ("1/16", "1/7").toRawUTF8());
+    const auto longPattern = bank ("long.xml", pattern ("", kicks).replace ("length=\"16\"", "length=\"999\"").toRawUTF8());
+    const auto sureChance = bank ("chance.xml", pattern ("", "<Row drum=\"kick\" steps=\"100@999 .\"/>").toRawUTF8());
+
     struct Case
     {
         const char* name;
@@ -120,6 +138,12 @@ TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
         { "a MIDI export over the state it loads", { "--pattern", "2", "--state", path ("in.state"), "--export-midi", path ("in.state") }, 1, "it is the state file (--state)" },
         { "a pattern file that is not there", { "--pattern", "2", "-o", path ("p.wav"), "--patterns", path ("none.tamborixpatterns") }, 1, "pattern file not found" },
         { "a pattern file that is a MIDI file", { "--pattern", "2", "-o", path ("p.wav"), "--patterns", in }, 1, "not a Tamborix pattern file" },
+        { "a pattern file without a pattern", { "--pattern", "1", "-o", path ("p.wav"), "--patterns", noPattern }, 1, "it holds no pattern" },
+        { "a pattern file of unknown drums", { "--pattern", "1", "-o", path ("p.wav"), "--patterns", unknownDrums }, 1, "a row of no drum Tamborix plays (\"cowbell\")" },
+        { "a pattern file with a pattern twice", { "--pattern", "1", "-o", path ("p.wav"), "--patterns", twice }, 1, "pattern 1 is there twice" },
+        { "a pattern file with no step size", { "--pattern", "1", "-o", path ("p.wav"), "--patterns", oddStep }, 1, "pattern 1's step \"1/7\" is no step size" },
+        { "a pattern file with a length past 64", { "--pattern", "1", "-o", path ("p.wav"), "--patterns", longPattern }, 1, "pattern 1's length \"999\" is not from 1 to 64" },
+        { "a pattern file with a chance past 100", { "--pattern", "1", "-o", path ("p.wav"), "--patterns", sureChance }, 1, "step 1 \"100@999\" is no step" },
     };
 
     const auto before = hashes (folder);

@@ -8,6 +8,7 @@
 
 #include "AllocationCounter.h"
 #include "RenderHelpers.h"
+#include "Sequencer/PatternFiles.h"
 #include "Sequencer/PatternPlayer.h"
 #include "State/StateChecks.h"
 
@@ -623,4 +624,21 @@ TEST (Sequencer, PatternNotesChooseAndPlayNothingButADrumsOwnKeyStillPlays)
     EXPECT_EQ (hits (1), 1u);
     EXPECT_EQ (hits (3), 1u);
     EXPECT_EQ (hits (2), 0u);
+}
+
+// Every bank the plug-in writes reads back as it was, an empty one too
+// (a file that names no pattern at all is refused as no bank).
+TEST (PatternFiles, EveryBankWrittenReadsBackAsItWas)
+{
+    const juce::TemporaryFile file (".tamborixpatterns");
+    PatternBank empty;
+    for (auto& pattern : empty.patterns)
+        pattern = Pattern {};
+    for (const auto* bank : std::initializer_list<const PatternBank*> { &PatternBank::factory(), &empty })
+    {
+        ASSERT_TRUE (PatternFiles::write (*bank, file.getFile()).wasOk());
+        const auto read = PatternFiles::read (file.getFile());
+        ASSERT_TRUE (std::holds_alternative<PatternBank> (read)) << std::get<juce::String> (read);
+        EXPECT_TRUE (std::get<PatternBank> (read) == *bank);
+    }
 }

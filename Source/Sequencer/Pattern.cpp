@@ -189,37 +189,93 @@ std::unique_ptr<juce::XmlElement> PatternBank::toXml() const
             row->setAttribute ("steps", steps.joinIntoString (" "));
         }
     }
+
+    // An empty bank still names a pattern: a file that names none is no bank.
+    if (bank->getNumChildElements() == 0)
+    {
+        auto* element = bank->createNewChildElement ("Pattern");
+        element->setAttribute ("number", 1);
+    }
     return bank;
 }
 
-std::optional<PatternBank> PatternBank::fromXml (const juce::XmlElement& element)
+std::optional<PatternBank> PatternBank::fromXml (const juce::XmlElement& element, juce::StringArray* problems)
 {
     if (element.getTagName() != tag)
         return {};
 
+    // A value that is given but is not one, or lies outside its range, is
+    // repaired (held at its end, or left empty); a reader that asks is told.
+    const auto note = [problems] (const juce::String& problem)
+    {
+        if (problems != nullptr)
+            problems->addIfNotAlreadyThere (problem);
+    };
+    const auto number = [&] (const juce::XmlElement& e, const char* attribute, int low, int high, const juce::String& what) -> std::optional<int>
+    {
+        const auto text = e.getStringAttribute (attribute);
+        if (! e.hasAttribute (attribute))
+            return {};
+        const auto value = wholeNumber (text, low, high);
+        if (! value || text.trim().getIntValue() != *value)
+            note (what + " \"" + text + "\" is not from " + juce::String (low) + " to " + juce::String (high));
+        return value;
+    };
+
     PatternBank bank;
+    std::array<bool, numPatterns> seen {};
     for (const auto* child : element.getChildWithTagNameIterator ("Pattern"))
     {
-        const auto number = wholeNumber (child->getStringAttribute ("number"), 0, 1000);
-        if (! number || *number < 1 || *number > numPatterns)
+        const auto patternNumber = number (*child, "number", 1, numPatterns, "a pattern number");
+        if (! patternNumber || child->getStringAttribute ("number").trim().getIntValue() != *patternNumber)
+        {
+            if (! child->hasAttribute ("number"))
+                note ("a pattern has no number");
             continue;
+        }
+        const auto here = "pattern " + juce::String (*patternNumber);
+        if (seen[(size_t) *patternNumber - 1])
+            note (here + " is there twice");
+        seen[(size_t) *patternNumber - 1] = true;
 
         Pattern pattern;
-        pattern.length = wholeNumber (child->getStringAttribute ("length"), 1, Pattern::maxSteps).value_or (16);
-        pattern.stepSize = Pattern::stepSizeNamed (child->getStringAttribute ("step")).value_or (StepSize::sixteenth);
-        pattern.swing = wholeNumber (child->getStringAttribute ("swing"), Pattern::minSwing, Pattern::maxSwing).value_or (Pattern::minSwing);
-        const auto next = wholeNumber (child->getStringAttribute ("next"), 1, numPatterns).value_or (*number);
-        pattern.next = next == *number ? -1 : next - 1;
+        pattern.length = number (*child, "length", 1, Pattern::maxSteps, here + "'s length").value_or (16);
+        const auto stepText = child->getStringAttribute ("step");
+        pattern.stepSize = Pattern::stepSizeNamed (stepText).value_or (StepSize::sixteenth);
+        if (child->hasAttribute ("step") && ! Pattern::stepSizeNamed (stepText))
+            note (here + "'s step \"" + stepText + "\" is no step size");
+        pattern.swing = number (*child, "swing", Pattern::minSwing, Pattern::maxSwing, here + "'s swing").value_or (Pattern::minSwing);
+        const auto next = number (*child, "next", 1, numPatterns, here + "'s next pattern").value_or (*patternNumber);
+        pattern.next = next == *patternNumber ? -1 : next - 1;
 
         for (const auto* row : child->getChildWithTagNameIterator ("Row"))
-            for (int drum = 0; drum < Pattern::numDrums; ++drum)
-                if (row->getStringAttribute ("drum") == drumNames[drum])
-                {
-                    const auto tokens = juce::StringArray::fromTokens (row->getStringAttribute ("steps"), " ", "");
-                    for (int k = 0; k < std::min (tokens.size(), Pattern::maxSteps); ++k)
-                        pattern.rows[(size_t) drum][(size_t) k] = stepFrom (tokens[k]);
-                }
-        bank.patterns[(size_t) *number - 1] = pattern;
+        {
+            const auto drumName = row->getStringAttribute ("drum");
+            int drum = 0;
+            while (drum < Pattern::numDrums && drumName != drumNames[drum])
+                ++drum;
+            if (drum == Pattern::numDrums)
+            {
+                note (here + " has a row of no drum Tamborix plays (\"" + drumName + "\")");
+                continue;
+            }
+            const auto tokens = juce::StringArray::fromTokens (row->getStringAttribute ("steps"), " ", "");
+            if (tokens.size() > Pattern::maxSteps)
+                note (here + "'s " + drumName + " row has more than " + juce::String (Pattern::maxSteps) + " steps");
+            for (int k = 0; k < std::min (tokens.size(), Pattern::maxSteps); ++k)
+            {
+                const auto step = stepFrom (tokens[k]);
+                if (tokens[k] != "." && tokens[k] != textOf (step) && tokens[k] != textOf (step) + "@100")
+                    note (here + "'s " + drumName + " step " + juce::String (k + 1) + " \"" + tokens[k] + "\" is no step (velocity 1 to 127, chance 1 to 100: \"100@30\")");
+                pattern.rows[(size_t) drum][(size_t) k] = step;
+            }
+        }
+        bank.patterns[(size_t) *patternNumber - 1] = pattern;
     }
+    if (std::none_of (seen.begin(), seen.end(), [] (bool b)
+                      {
+                          return b;
+                      }))
+        note ("it holds no pattern");
     return bank;
 }

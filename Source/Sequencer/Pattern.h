@@ -88,7 +88,9 @@ struct PatternBank
     std::unique_ptr<juce::XmlElement> toXml() const;
 
     // The bank in such an element; values out of their ranges are held at
-    // their ends, and what cannot be read is left empty. Nothing when the
+    // their ends, and what cannot be read is left empty, each repair told in
+    // problems when it is given (a pattern twice, a length of 999, a step
+    // "1/7", a row of an unknown drum, no pattern at all). Nothing when the
     // element is not a bank.
-    static std::optional<PatternBank> fromXml (const juce::XmlElement& element);
+    static std::optional<PatternBank> fromXml (const juce::XmlElement& element, juce::StringArray* problems = nullptr);
 };

@@ -26,10 +26,22 @@ namespace PatternFiles
         if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
             return "not a Tamborix pattern file: " + file.getFullPathName();
 
+        // A file a person loads is taken only as it stands: one whose values
+        // would have to be repaired is refused with what is wrong, and
+        // nothing is changed.
         const auto xml = StateChecks::parseXml (bytes.toString());
-        const auto bank = xml != nullptr ? PatternBank::fromXml (*xml) : std::nullopt;
+        juce::StringArray problems;
+        const auto bank = xml != nullptr ? PatternBank::fromXml (*xml, &problems) : std::nullopt;
         if (! bank)
             return "not a Tamborix pattern file: " + file.getFullPathName();
+        if (! problems.isEmpty())
+        {
+            const auto shown = juce::jmin (3, problems.size());
+            auto reasons = juce::StringArray (problems.begin(), shown).joinIntoString ("; ");
+            if (problems.size() > shown)
+                reasons << "; and " << (problems.size() - shown) << " more";
+            return "not a Tamborix pattern file as it stands (" + reasons + "): " + file.getFullPathName();
+        }
         return *bank;
     }
 
