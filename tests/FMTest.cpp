@@ -95,9 +95,11 @@ TEST (FMSignal, NoiseIsFreshUniformAndIgnoresTheArgument)
 
     for (int i = 0; i < 20000; ++i)
     {
+        // 2r - 1 lies in [-1, 1) in double precision; rounded to float, the
+        // values within 2^-25 of 1 (about one draw in 67 million) become 1.
         const auto value = signal.eval (0.0f);
         ASSERT_GE (value, -1.0f);
-        ASSERT_LT (value, 1.0f);
+        ASSERT_LE (value, 1.0f);
         repeats += value == previous ? 1 : 0;
         previous = value;
         sum += value;
