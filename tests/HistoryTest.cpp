@@ -837,3 +837,36 @@ TEST (EditorWindow, TheMixStripSaysWhatAnLv2HostNeedsForAnOwnOutput)
         EXPECT_EQ (note.getText(), MixComponent::lv2OwnOutputNote);
     }
 }
+
+// What a person types into a knob's name is read in the unit the knob shows
+// (a bare "300" on a decay showing "250 ms" is 300 ms, not 300 s held at
+// 1 s), and a pitch typed into a note's knob picks the nearest note.
+TEST (Editor, TypedValuesAreReadInTheUnitTheKnobShows)
+{
+    auto processor = makeProcessor();
+    auto editor = std::unique_ptr<juce::AudioProcessorEditor> (processor->createEditor());
+    struct Case
+    {
+        const char* id;
+        float before;
+        const char* typed;
+        float after;
+    };
+    const Case cases[] = {
+        { "KICK_DECAY", 0.25f, "300", 0.3f },       // shows "250 ms"
+        { "KICK_DECAY", 0.25f, "0.4 s", 0.4f },     // a unit typed wins
+        { "WOOD_CUTOFF", 7500.0f, "7.5", 7500.0f }, // shows "7.50 kHz"
+        { "WOOD_CUTOFF", 7500.0f, "2", 2000.0f },
+        { "WOOD_CUTOFF", 500.0f, "450", 450.0f }, // shows "500 Hz"
+        { "KICK_NOTE", 33.0f, "40 Hz", 27.0f },   // D#1 (38.9 Hz) is nearest
+        { "WOOD_NOTE", 60.0f, "2k", 72.0f },      // held at the highest note
+        { "KICK_VELOCITY", 0.0f, "30", 0.3f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " typed " + c.typed);
+        setParameter (*processor, c.id, c.before);
+        ASSERT_TRUE (knobFor (*editor, c.id).setFromText (c.typed));
+        EXPECT_NEAR (processor->getApvts().getRawParameterValue (c.id)->load(), c.after, c.after * 1.0e-4f + 1.0e-6f);
+    }
+}

@@ -29,12 +29,18 @@ namespace
 
     constexpr const char* noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-    // "A1", "C#2", "Db2" as a MIDI note (middle C is C4), or a bare number.
+    // "A1", "C#2", "Db2" as a MIDI note (middle C is C4), a bare number, or
+    // a pitch ("55 Hz", "2 kHz", "2k") as the nearest note.
     std::optional<float> noteFromText (const juce::String& text)
     {
         auto name = text.trim().upToFirstOccurrenceOf ("(", false, false).trim();
         if (const auto n = leadingNumber (name); n && n->second.isEmpty())
             return (float) n->first;
+        if (const auto n = leadingNumber (name); n && n->first > 0.0 && (n->second == "hz" || n->second == "khz" || n->second == "k"))
+        {
+            const auto hz = n->first * (n->second == "hz" ? 1.0 : 1000.0);
+            return (float) std::round (69.0 + 12.0 * std::log2 (hz / 440.0));
+        }
 
         const auto letter = name.substring (0, 1).toUpperCase();
         const int semitones[] = { 9, 11, 0, 2, 4, 5, 7 }; // A to G
