@@ -384,6 +384,42 @@ TEST (EditorWindow, EachGestureIsOneStepThatTheUndoKeysPutBackWhole)
 // set meanwhile by the host's session, stay; a new edit after an undo drops
 // what could have been redone; 150 edits keep the last 100 or more; a
 // wheel pause of more than half a second starts a new step.
+// A typed value ends (the return key), and the undo key right after puts
+// it back, in a window that holds the editor as a
+// host's or the standalone app's does (the editor a child of the window,
+// which gets the keys nobody holds).
+TEST (EditorWindow, TheUndoKeyWorksRightAfterATypedValue)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    auto processor = makeProcessor();
+    std::unique_ptr<TamborixAudioProcessorEditor> editor (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
+    juce::Component window;
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible (*editor);
+    window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto& label = knobFor (*editor, "WOOD_CUTOFF").getNameLabel();
+    label.showEditor();
+    auto* text = label.getCurrentTextEditor();
+    ASSERT_NE (text, nullptr);
+    text->grabKeyboardFocus();
+    text->setText ("2.5 kHz");
+    label.hideEditor (false); // what the text box's return key comes to
+    auto* cutoff = processor->getApvts().getRawParameterValue ("WOOD_CUTOFF");
+    EXPECT_FLOAT_EQ (cutoff->load(), 2500.0f);
+
+    EXPECT_TRUE (peer->handleKeyPress (undoKey));
+    EXPECT_FLOAT_EQ (cutoff->load(), 7500.0f) << "the undo key did nothing";
+
+    window.removeChildComponent (editor.get());
+    window.removeFromDesktop();
+}
+
 TEST (EditorWindow, HistoryKeepsItsOrderAndItsLength)
 {
     if (! haveDisplay())

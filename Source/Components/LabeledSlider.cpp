@@ -1,5 +1,6 @@
 #include "Components/LabeledSlider.h"
 
+#include "Components/PanelLayout.h"
 #include "Util/ParameterText.h"
 
 namespace
@@ -35,6 +36,7 @@ LabeledSlider::LabeledSlider (juce::String labelText, juce::AudioProcessorValueT
             editor->selectAll();
         }
     };
+    PanelLayout::returnKeysToEditor (label);
     label.onTextChange = [this]
     {
         setFromText (label.getText());

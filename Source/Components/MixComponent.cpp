@@ -56,6 +56,7 @@ MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioP
                 editor->selectAll();
             }
         };
+        PanelLayout::returnKeysToEditor (drum->key);
         drum->key.onTextChange = [this, i]
         {
             setKeyFromText (i, drums[i]->key.getText());

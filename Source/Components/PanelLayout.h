@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The looks and places every strip of the editor shares (see KnobStrip).
@@ -18,6 +19,19 @@ namespace PanelLayout
 
     // Drum strips put their trigger button at fixed panel coordinates, wide
     // enough for its caption.
+    // When a label's text box goes (a typed value ends), the keys go back to
+    // the editor's own shortcuts (undo, redo): otherwise nothing holds them,
+    // and the window that holds the editor (a host's, the standalone app's)
+    // takes them instead.
+    inline void returnKeysToEditor (juce::Label& label)
+    {
+        label.onEditorHide = [&label]
+        {
+            if (auto* editor = label.findParentComponentOfClass<juce::AudioProcessorEditor>(); editor != nullptr && editor->isShowing())
+                editor->grabKeyboardFocus();
+        };
+    }
+
     inline constexpr int triggerLeft = 850;
 
     inline void placeTriggerButton (juce::TextButton& button)
