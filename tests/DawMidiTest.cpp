@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Measure.h"
+#include "QuietConsole.h"
 #include "RenderHelpers.h"
 #include "State/Kits.h"
 
@@ -14,14 +15,6 @@ using namespace RenderHelpers;
 namespace
 {
     constexpr double dawRate = 48000.0;
-
-    struct DawQuietTrace
-    {
-        DawQuietTrace() { std::cout.rdbuf (sink.rdbuf()); }
-        ~DawQuietTrace() { std::cout.rdbuf (previous); }
-        std::ostringstream sink;
-        std::streambuf* previous = std::cout.rdbuf();
-    };
 
     int msOf (double milliseconds) { return (int) std::lround (milliseconds * dawRate / 1000.0); }
 
@@ -61,7 +54,7 @@ TEST (DawMidi, WoodBlockReleasesOverATenthOfASecondFromWhereTheStopFindsIt)
                 auto events = hit;
                 events.push_back (stop.byKick ? noteOn (stopAt, 36) : noteOff (stopAt, 43));
 
-                DawQuietTrace quiet;
+                QuietConsole quiet;
                 auto stopped = dryWood();
                 auto kept = dryWood();
                 const auto length = stopAt + msOf (200.0);
@@ -201,7 +194,7 @@ TEST (DawMidi, NoKitClicksWhereNoDrumStarts)
     const int blockSizes[] = { 4096, 1, 17, 64, 512, 333 };
     constexpr size_t window = 1024 + 128; // the predictor's past and hop: an attack is new to it for that long
 
-    DawQuietTrace quiet;
+    QuietConsole quiet;
     std::vector<Kit> kits;
     {
         auto lister = makeProcessor();

@@ -8,6 +8,7 @@
 
 #include "Measure.h"
 #include "Midi.h"
+#include "QuietConsole.h"
 #include "RenderHelpers.h"
 #include "State/Kits.h"
 
@@ -26,16 +27,6 @@ namespace
     };
     constexpr DrumNote kitDrums[] = { { "kick", 36 }, { "snare", 38 }, { "hi-hat", 42 }, { "wood block", 43 } };
 
-    // The FMSignal trace lines of the processors made and destroyed here go
-    // nowhere.
-    struct QuietTrace
-    {
-        QuietTrace() { std::cout.rdbuf (sink.rdbuf()); }
-        ~QuietTrace() { std::cout.rdbuf (previous); }
-        std::ostringstream sink;
-        std::streambuf* previous = std::cout.rdbuf();
-    };
-
     std::unique_ptr<TamborixAudioProcessor> processorWithKit (const Kit& kit, int numChannels = 2, juce::int64 seed = 3)
     {
         auto processor = makeProcessor (seed, numChannels);
@@ -45,7 +36,7 @@ namespace
 
     std::vector<Kit> factory()
     {
-        QuietTrace quiet;
+        QuietConsole quiet;
         auto processor = makeProcessor();
         return Kits::factoryKits (processor->getApvts());
     }
@@ -61,7 +52,7 @@ namespace
     Hit measureHit (const Kit& kit, int note)
     {
         constexpr int onset = 480;
-        QuietTrace quiet;
+        QuietConsole quiet;
         auto processor = processorWithKit (kit, 1);
         const auto out = render (*processor, kitRate, 512, (int) (2.0 * kitRate), { noteOn (onset, note, 1.0f) });
 
@@ -80,7 +71,7 @@ namespace
 
 TEST (Kits, FactoryKitsAreCompleteNamedAndInMenuOrder)
 {
-    QuietTrace quiet;
+    QuietConsole quiet;
     auto processor = makeProcessor();
     auto& tree = processor->getApvts();
     const auto kits = Kits::factoryKits (tree);
@@ -154,7 +145,7 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
     juce::int64 worstSeed = 0;
     for (juce::int64 seed = 1; seed <= seeds; ++seed)
     {
-        QuietTrace quiet;
+        QuietConsole quiet;
         auto processor = processorWithKit (kit, 2, seed);
         const auto out = render (*processor, kitRate, 512, length, events);
         Measure::Signal sum (out.channels[0].size());
@@ -239,7 +230,7 @@ TEST (Kits, ReportedTailCoversEveryEchoAndRoom)
                                        });
         ASSERT_NE (kit, kits.end());
 
-        QuietTrace quiet;
+        QuietConsole quiet;
         auto processor = processorWithKit (*kit, 2, 1);
         const auto tail = processor->getTailLengthSeconds();
         std::cerr << name << ": tail " << juce::String (tail, 2) << " s\n";
@@ -321,7 +312,7 @@ namespace
 
 TEST (Kits, ChoosingAKitIsAGesturePerParameterAndLeavesProgramsAndStateFormatAlone)
 {
-    QuietTrace quiet;
+    QuietConsole quiet;
     auto processor = makeProcessor();
     auto& tree = processor->getApvts();
     const auto kits = Kits::factoryKits (tree);
@@ -355,7 +346,7 @@ TEST (Kits, ChoosingAKitIsAGesturePerParameterAndLeavesProgramsAndStateFormatAlo
 
 TEST (Kits, UserKitsAreSavedWholeReadBackAndNeverReplacedUnasked)
 {
-    QuietTrace quiet;
+    QuietConsole quiet;
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile().getChildFile ("Tamborix/Kits");
     auto processor = makeProcessor();
@@ -411,7 +402,7 @@ TEST (Kits, KitNamesBecomeSafeFileNamesOrAreRefused)
 
     EXPECT_EQ (Kits::fileNameFor (juce::String::repeatedString ("x", 200)).length(), 64 + juce::String (Kits::fileSuffix).length());
 
-    QuietTrace quiet;
+    QuietConsole quiet;
     juce::TemporaryFile temporary;
     auto processor = makeProcessor();
     EXPECT_TRUE (Kits::save ("..", processor->getApvts(), false, temporary.getFile()).failed());
@@ -420,7 +411,7 @@ TEST (Kits, KitNamesBecomeSafeFileNamesOrAreRefused)
 
 TEST (Kits, BrokenKitFilesAreSkippedOrRepairedAsSavedStatesAre)
 {
-    QuietTrace quiet;
+    QuietConsole quiet;
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
     ASSERT_TRUE (folder.createDirectory());

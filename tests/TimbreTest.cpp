@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Measure.h"
+#include "QuietConsole.h"
 #include "RenderHelpers.h"
 
 using namespace RenderHelpers;
@@ -25,15 +26,7 @@ namespace
     // global effects).
     Measure::Signal hit (int note, std::vector<Setting> settings, double rate = 48000.0, double seconds = 0.5, juce::int64 seed = 5)
     {
-        // The FMSignal trace lines of the processor go nowhere; the guard
-        // outlives it.
-        struct Quiet
-        {
-            Quiet() { std::cout.rdbuf (sink.rdbuf()); }
-            ~Quiet() { std::cout.rdbuf (previous); }
-            std::ostringstream sink;
-            std::streambuf* previous = std::cout.rdbuf();
-        } quiet;
+        QuietConsole quiet; // outlives the processor, whose trace lines go nowhere
         auto processor = makeProcessor (seed);
         for (const auto& s : settings)
             setParameter (*processor, s.id, s.value);
