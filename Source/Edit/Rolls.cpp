@@ -1,5 +1,7 @@
 #include "Edit/Rolls.h"
 
+#include "Util/FM/FMSignal.h"
+
 namespace
 {
     // The designed ranges, in the tree's order. Each starts from the span
@@ -78,16 +80,6 @@ namespace
         return -1;
     }
 
-    // A seed's bits spread over all 64 (SplitMix64's finaliser): JUCE's
-    // generator draws its first values small from small seeds.
-    juce::int64 spread (juce::int64 seed)
-    {
-        auto x = (juce::uint64) seed + 0x9E3779B97F4A7C15ull;
-        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-        return (juce::int64) (x ^ (x >> 31));
-    }
-
     bool inScope (const juce::String& id, Rolls::Scope scope)
     {
         return scope == Rolls::Scope::kit || drumOf (id) == static_cast<int> (scope) - 1;
@@ -127,7 +119,7 @@ DrumSettings::Values Rolls::rolled (juce::AudioProcessorValueTreeState& tree, co
                                     Scope scope, float amount, const Locks& locks, juce::int64 seed)
 {
     const auto a = juce::jlimit (0.0f, 1.0f, std::isfinite (amount) ? amount : defaultAmount);
-    juce::Random chance (spread (seed));
+    juce::Random chance (FMSignal::spreadSeed (seed));
     DrumSettings::Values values;
     for (const auto& range : designedRanges)
     {

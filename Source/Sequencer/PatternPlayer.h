@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sequencer/Timeline.h"
+#include "Util/FM/FMSignal.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -37,18 +38,10 @@ public:
 
     // The generator that draws the steps' chances: the same seed, the same
     // steps played.
-    void seed (juce::int64 seed) { chance.setSeed (chanceSeed (seed)); }
-
-    // A seed's bits spread over all 64 (SplitMix64's finaliser) before it
-    // seeds the chances: JUCE's generator, seeded with a small number,
-    // draws 0 first, so the first step left to chance would always play.
-    static juce::int64 chanceSeed (juce::int64 seed) noexcept
-    {
-        auto x = (juce::uint64) seed + 0x9E3779B97F4A7C15ull;
-        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-        return (juce::int64) (x ^ (x >> 31));
-    }
+    // (The seed is spread first: JUCE's generator, seeded with a small
+    // number, draws 0 first, so the first step left to chance would always
+    // play.)
+    void seed (juce::int64 seed) { chance.setSeed (FMSignal::spreadSeed (seed)); }
 
     // A pattern chosen by a note, 0 to 15: it plays from the end of the one
     // playing.

@@ -1,7 +1,7 @@
 #include "PatternRender.h"
 
-#include "Sequencer/PatternPlayer.h"
 #include "Sequencer/Timeline.h"
+#include "Util/FM/FMSignal.h"
 
 namespace PatternRender
 {
@@ -22,7 +22,7 @@ namespace PatternRender
         // The chance drawn as the plug-in's player draws it, hit by hit.
         juce::Random chance;
         if (seed)
-            chance.setSeed (PatternPlayer::chanceSeed (*seed));
+            chance.setSeed (FMSignal::spreadSeed (*seed));
 
         // Each note lasts until the next on its key starts, its note-off
         // just before that note-on: the drums sound exactly as the plug-in's

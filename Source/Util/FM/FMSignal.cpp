@@ -7,21 +7,20 @@ namespace
 {
     std::atomic<bool> seeded { false };
     std::atomic<juce::uint64> nextSeed { 0 };
-
-    // splitmix64: neighbouring seeds give unrelated generator states.
-    juce::int64 mix (juce::uint64 x) noexcept
-    {
-        x += 0x9e3779b97f4a7c15ull;
-        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-        return static_cast<juce::int64> (x ^ (x >> 31));
-    }
 } // namespace
+
+juce::int64 FMSignal::spreadSeed (juce::int64 seed) noexcept
+{
+    auto x = static_cast<juce::uint64> (seed) + 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return static_cast<juce::int64> (x ^ (x >> 31));
+}
 
 juce::Random* FMSignal::makeGenerator()
 {
     if (seeded.load())
-        return new juce::Random (mix (nextSeed.fetch_add (1)));
+        return new juce::Random (spreadSeed (static_cast<juce::int64> (nextSeed.fetch_add (1))));
 
     return new juce::Random();
 }

@@ -53,6 +53,12 @@ public:
     static void seedNewSignals (juce::int64 seed) noexcept;
     static void unseedNewSignals() noexcept;
 
+    // A seed's bits spread over all 64 (SplitMix64's finaliser), for any
+    // juce::Random seeded from a number a person gives: neighbouring seeds
+    // give unrelated generator states, and a small seed does not draw 0
+    // first, as JUCE's generator seeded with it directly does.
+    static juce::int64 spreadSeed (juce::int64 seed) noexcept;
+
 private:
     static juce::Random* makeGenerator();
 
