@@ -28,6 +28,13 @@ namespace DrumVoiceHelpers
         return applyOctave (hz, octave);
     }
 
+    // A pitch lifted by some semitones; none (0 or less) leaves it exactly
+    // as it is.
+    inline float lifted (float frequency, float semitones) noexcept
+    {
+        return semitones > 0.0f ? static_cast<float> (frequency * std::pow (2.0, semitones / 12.0)) : frequency;
+    }
+
     // A new hit on a drum oscillator: its pitch and velocity, then both
     // envelopes from the top.
     inline void startDrum (DrumOscillator& oscillator, float frequency, float velocity)

@@ -191,9 +191,7 @@ void Kick::startDrum (float velocity)
     // The start lies the set semitones above the note's pitch; a body
     // above the start (a low note, no start) lifts the start to it, so the
     // kick never sweeps up. Both are read at the hit.
-    auto frequency = DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave);
-    if (const auto start = parameters.getStart(); start > 0.0f)
-        frequency = static_cast<float> (frequency * std::pow (2.0, start / 12.0));
+    auto frequency = DrumVoiceHelpers::lifted (DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave), parameters.getStart());
     auto rest = 0.0f;
     if (const auto body = parameters.getBody())
     {
@@ -203,7 +201,7 @@ void Kick::startDrum (float velocity)
     }
     oscillator.setPitchRest (rest, bodySweepSeconds);
     DrumVoiceHelpers::startDrum (oscillator, frequency, velocity);
-    click.start (clickLevel * static_cast<float> (std::pow (static_cast<double> (juce::jlimit (0.0f, 1.0f, velocity)), 1.25)));
+    click.start (clickLevel * DrumOscillator::gainOfVelocity (juce::jlimit (0.0f, 1.0f, velocity)));
 }
 
 void Kick::releaseDrum() { oscillator.noteOff(); }

@@ -141,14 +141,12 @@ void Wood::startDrum (float velocity)
     // its level follows it as the other drums' does (velocity to the power
     // 1.25). The level is the hit's own, set on its source, so a new hit
     // leaves what still rings of the last one (its room) as it was.
-    const auto velocityLevel = static_cast<float> (std::pow (static_cast<double> (juce::jlimit (0.0f, 1.0f, velocity)), 1.25));
+    const auto velocityLevel = DrumOscillator::gainOfVelocity (juce::jlimit (0.0f, 1.0f, velocity));
     hitLevel = 1.0f - velocityAmount() * (1.0f - velocityLevel);
 
     // The pitch lifts the whole tone, carriers and modulators alike, so its
     // colour moves up with it (read at the hit, as the note is).
-    frequency = DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave);
-    if (const auto lift = parameters.getPitch(); lift > 0.0f)
-        frequency = static_cast<float> (frequency * std::pow (2.0, lift / 12.0));
+    frequency = DrumVoiceHelpers::lifted (DrumVoiceHelpers::noteFrequency (parameters.getNote(), octave), parameters.getPitch());
     carrier1->setFrequency (frequency);
     carrier2->setFrequency (frequency);
     carrier1->reset();

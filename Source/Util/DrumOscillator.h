@@ -67,7 +67,7 @@ public:
     {
         auto& block = context.getOutputBlock();
         const auto numChannels = block.getNumChannels();
-        const auto velocityGain = static_cast<float> (std::pow (static_cast<double> (velocity), 1.25));
+        const auto velocityGain = gainOfVelocity (velocity);
 
         // An impact at amplitude 0 (the hi-hat's) adds nothing: it is not run.
         const auto impactIsSilent = impactOperator->getAmplitude() == 0.0f;
@@ -120,6 +120,9 @@ public:
         if (i < numSamples)
             block.getSubBlock (i).clear();
     }
+
+    // A hit's level from its velocity (0 to 1): velocity to the power 1.25.
+    static float gainOfVelocity (float hitVelocity) noexcept { return static_cast<float> (std::pow (static_cast<double> (hitVelocity), 1.25)); }
 
     // x to the power of exponent; powf gives x itself for 1 (checked for every
     // float in 0..1), which is the default and costs nothing this way.
