@@ -94,17 +94,8 @@ bool LabeledSlider::setFromText (const juce::String& text)
 {
     if (parameter == nullptr)
         return false;
-
-    // A bare number is read in the unit the knob shows now: "300" on a
-    // decay that shows "250 ms" is 300 ms, "7.5" on a cutoff that shows
-    // "7.50 kHz" is 7.5 kHz.
-    auto typed = text.trim();
-    if (typed.isNotEmpty() && typed.containsOnly ("0123456789.+-"))
-        if (const auto shown = slider.getTextFromValue (slider.getValue()).fromLastOccurrenceOf (" ", false, false);
-            shown == "ms" || shown == "s" || shown == "Hz" || shown == "kHz")
-            typed << " " << shown;
-
-    const auto value = ParameterText::fromText (ParameterText::unitOf (parameter->getParameterID()), typed);
+    // A bare number is read in the unit the knob shows now.
+    const auto value = ParameterText::fromText (ParameterText::unitOf (parameter->getParameterID()), text, slider.getTextFromValue (slider.getValue()));
     if (! value)
         return false;
 

@@ -17,8 +17,6 @@ namespace PanelLayout
         heading.setInterceptsMouseClicks (false, false);
     }
 
-    // Drum strips put their trigger button at fixed panel coordinates, wide
-    // enough for its caption.
     // When a label's text box goes (a typed value ends), the keys go back to
     // the editor's own shortcuts (undo, redo): otherwise nothing holds them,
     // and the window that holds the editor (a host's, the standalone app's)
@@ -32,6 +30,8 @@ namespace PanelLayout
         };
     }
 
+    // Drum strips put their trigger button at fixed panel coordinates, wide
+    // enough for its caption.
     inline constexpr int triggerLeft = 850;
 
     inline void placeTriggerButton (juce::TextButton& button)

@@ -206,4 +206,15 @@ namespace ParameterText
                 return rest.isEmpty() ? std::optional<float> ((float) value) : std::nullopt;
         }
     }
+
+    std::optional<float> fromText (Unit unit, const juce::String& text, const juce::String& shown)
+    {
+        // Only times and frequencies change their unit with their value.
+        const auto typed = text.trim();
+        const auto shownUnit = shown.fromLastOccurrenceOf (" ", false, false);
+        const auto bare = leadingNumber (typed);
+        if (bare && bare->second.isEmpty() && (shownUnit == "ms" || shownUnit == "s" || shownUnit == "Hz" || shownUnit == "kHz"))
+            return fromText (unit, typed + " " + shownUnit);
+        return fromText (unit, typed);
+    }
 } // namespace ParameterText

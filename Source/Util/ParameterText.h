@@ -38,4 +38,9 @@ namespace ParameterText
     // or "250 ms"; "7.5 kHz" or "7500 Hz"), or a bare number in the unit the
     // text shows. Nothing when it cannot be read.
     std::optional<float> fromText (Unit unit, const juce::String& text);
+
+    // The same, where the value's text now is shown: a bare number is read
+    // in the unit shown ("300" where "250 ms" shows is 300 ms, "7.5" where
+    // "7.50 kHz" shows is 7.5 kHz).
+    std::optional<float> fromText (Unit unit, const juce::String& text, const juce::String& shown);
 } // namespace ParameterText
