@@ -694,18 +694,20 @@ TEST_F (RenderTool, APatternRendersAndItsMidiFileRendersTheSameBytes)
         oneNotes += holder->message.isNoteOn() ? 1 : 0;
     EXPECT_EQ (oneNotes, 1);
 
-    // A loop is exactly its bars (two at 120 BPM and 48 kHz: 192,000
-    // frames), and an empty pattern lasts its bars as its MIDI file does.
+    // A loop is exactly its bars at every rate (two at 120 BPM: 4 s), and
+    // an empty pattern lasts its bars as its MIDI file does.
     struct LengthCase
     {
         const char* pattern;
         const char* bars;
         const char* tail;
+        const char* rate;
         int frames;
     };
-    for (const auto& c : { LengthCase { "1", "2", "0", 192000 }, LengthCase { "1", "1", "0.5", 96000 + 24000 }, LengthCase { "5", "8", "0", 768000 } })
+    for (const auto& c : { LengthCase { "1", "2", "0", "44100", 176400 }, LengthCase { "1", "2", "0", "48000", 192000 }, LengthCase { "1", "2", "0", "96000", 384000 },
+                           LengthCase { "1", "1", "0.5", "48000", 96000 + 24000 }, LengthCase { "5", "8", "0", "48000", 768000 } })
     {
-        juce::StringArray arguments { "--pattern", c.pattern, "--bars", c.bars, "--tempo", "120", "--tail", c.tail, "--patterns", path ("one.tamborixpatterns"), "-q", "-o", path ("loop.wav") };
+        juce::StringArray arguments { "--pattern", c.pattern, "--bars", c.bars, "--tempo", "120", "--tail", c.tail, "--rate", c.rate, "--patterns", path ("one.tamborixpatterns"), "-q", "-o", path ("loop.wav") };
         ASSERT_EQ (runTool (arguments).exitCode, 0) << arguments.joinIntoString (" ");
         const auto wav = readWav (folder.getChildFile ("loop.wav"));
         ASSERT_FALSE (wav.channels.empty());

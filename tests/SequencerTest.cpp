@@ -131,6 +131,37 @@ TEST (Timeline, StepsFallWhereTheirPositionSaysThroughChainsAndAnyCutIntoBlocks)
     for (int k = 0; k < 16; ++k)
         EXPECT_DOUBLE_EQ (hits[(size_t) k].ppq, k * 0.25 + (k % 2 == 1 ? 0.05 : 0.0)) << k;
 
+    // Swing goes by a step's place in the bar, not its number in the
+    // pattern: rounds of a 7-step pattern (and one anchored half a step
+    // into a bar) swing the steps that fall second in a pair, so a step on
+    // the beat is never late.
+    {
+        PatternBank odd;
+        auto& seven = odd.patterns[0];
+        seven.length = 7;
+        seven.swing = 60;
+        for (int k = 0; k < 7; ++k)
+            seven.rows[2][(size_t) k] = { true, 100, 100 };
+        for (const auto anchorPpq : { 0.0, 8.25 })
+        {
+            SCOPED_TRACE (anchorPpq);
+            const auto oddHits = hitsOf (odd, { 0, anchorPpq }, anchorPpq, anchorPpq + 7.0);
+            ASSERT_EQ (oddHits.size(), 28u);
+            for (size_t i = 0; i < oddHits.size(); ++i)
+            {
+                const auto place = (int) std::lround ((anchorPpq - std::floor (anchorPpq / 4.0) * 4.0) / 0.25) + (int) i;
+                EXPECT_NEAR (oddHits[i].ppq, anchorPpq + (double) i * 0.25 + (place % 2 == 1 ? 0.05 : 0.0), 1.0e-9) << i;
+            }
+        }
+        // The second round's first swung step: tick 2400 (beat 2) is on the
+        // beat, the step after it late.
+        const auto round2 = hitsOf (odd, {}, 1.74, 2.45);
+        ASSERT_EQ (round2.size(), 3u);
+        EXPECT_DOUBLE_EQ (round2[0].ppq, 1.75 + 0.05);
+        EXPECT_DOUBLE_EQ (round2[1].ppq, 2.0);
+        EXPECT_DOUBLE_EQ (round2[2].ppq, 2.25 + 0.05);
+    }
+
     // The chain: A (4 beats), then B (4) and C (0.625) in turn for ever.
     for (const auto ppq : { 0.0, 3.99, 4.0, 7.99, 8.0, 8.6, 8.625, 1000.0, 123456.789, 4.0e7 })
     {

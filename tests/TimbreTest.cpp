@@ -24,7 +24,7 @@ namespace
     // One hit of a drum on its own, at full velocity, with these settings:
     // the first channel of the drum's own output (its chain, without the
     // global effects).
-    Measure::Signal hit (int note, std::vector<Setting> settings, double rate = 48000.0, double seconds = 0.5, juce::int64 seed = 5)
+    Measure::Signal hit (int note, std::vector<Setting> settings, double sampleRate = 48000.0, double seconds = 0.5, juce::int64 seed = 5)
     {
         QuietConsole quiet; // outlives the processor, whose trace lines go nowhere
         auto processor = makeProcessor (seed);
@@ -35,13 +35,13 @@ namespace
         layout.getChannelSet (false, TamborixAudioProcessor::busOfDrum (drum)) = juce::AudioChannelSet::stereo();
         EXPECT_TRUE (processor->setBusesLayout (layout));
         processor->getSetup().setOutput (drum, PlayerSetup::Output::own);
-        return render (*processor, rate, 512, (int) (seconds * rate), { noteOn (0, note) })[2];
+        return render (*processor, sampleRate, 512, (int) (seconds * sampleRate), { noteOn (0, note) })[2];
     }
 
-    Measure::Signal slice (const Measure::Signal& s, double rate, double fromSeconds, double toSeconds)
+    Measure::Signal slice (const Measure::Signal& s, double sampleRate, double fromSeconds, double toSeconds)
     {
-        const auto from = std::min (s.size(), (size_t) (fromSeconds * rate));
-        const auto to = std::min (s.size(), (size_t) (toSeconds * rate));
+        const auto from = std::min (s.size(), (size_t) (fromSeconds * sampleRate));
+        const auto to = std::min (s.size(), (size_t) (toSeconds * sampleRate));
         return { s.begin() + (std::ptrdiff_t) from, s.begin() + (std::ptrdiff_t) to };
     }
 
@@ -54,10 +54,10 @@ namespace
         return Measure::powerSpectrum (s, 0, order);
     }
 
-    double bandEnergy (const Measure::Signal& s, double rate, double lowHz, double highHz)
+    double bandEnergy (const Measure::Signal& s, double sampleRate, double lowHz, double highHz)
     {
         const auto power = spectrumOf (s);
-        const auto binHz = rate / (2.0 * (double) (power.size() - 1));
+        const auto binHz = sampleRate / (2.0 * (double) (power.size() - 1));
         double sum = 0.0;
         for (size_t k = 0; k < power.size(); ++k)
             if ((double) k * binHz >= lowHz && (double) k * binHz < highHz)
@@ -65,22 +65,22 @@ namespace
         return sum;
     }
 
-    double strongestPartialHz (const Measure::Signal& s, double rate)
+    double strongestPartialHz (const Measure::Signal& s, double sampleRate)
     {
         const auto power = spectrumOf (s);
         const auto best = (size_t) std::distance (power.begin(), std::max_element (power.begin() + 1, power.end()));
-        return (double) best * rate / (2.0 * (double) (power.size() - 1));
+        return (double) best * sampleRate / (2.0 * (double) (power.size() - 1));
     }
 
     // The time from 10 % to 90 % of the hit's first peak, in ms: the
     // envelope is the largest magnitude in each 0.1 ms, its peak the
     // largest within the first 150 ms.
-    double attackMs (const Measure::Signal& s, double rate)
+    double attackMs (const Measure::Signal& s, double sampleRate)
     {
-        const auto window = std::max<size_t> (1, (size_t) (0.0001 * rate));
+        const auto span = std::max<size_t> (1, (size_t) (0.0001 * sampleRate));
         std::vector<double> envelope;
-        for (size_t i = 0; i + window <= std::min (s.size(), (size_t) (0.15 * rate)); i += window)
-            envelope.push_back (Measure::peak (s, i, i + window));
+        for (size_t i = 0; i + span <= std::min (s.size(), (size_t) (0.15 * sampleRate)); i += span)
+            envelope.push_back (Measure::peak (s, i, i + span));
         const auto top = *std::max_element (envelope.begin(), envelope.end());
         const auto reach = [&] (double share)
         {
@@ -89,7 +89,7 @@ namespace
                                                                                return e >= share * top;
                                                                            }));
         };
-        return (reach (0.9) - reach (0.1)) * (double) window / rate * 1000.0;
+        return (reach (0.9) - reach (0.1)) * (double) span / sampleRate * 1000.0;
     }
 } // namespace
 
@@ -99,19 +99,23 @@ namespace
 // of the rate), step by step, at every rate.
 TEST (Timbre, HiHatToneSpansDarkToBrightAtEveryRate)
 {
-    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
     {
         double previous = 0.0;
-        std::cout << "HiHat Tone at " << rate << " Hz:";
+        std::cout << "HiHat Tone at " << sampleRate << " Hz:";
         for (const auto tone : { 0.0f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f })
         {
-            const auto centroid = Measure::spectralCentroid (spectrumOf (slice (hit (42, { { "HIHAT_TONE", tone } }, rate, 0.2), rate, 0.0, 0.15)), rate);
+            const auto centroid = Measure::spectralCentroid (spectrumOf (slice (hit (42, { { "HIHAT_TONE", tone } }, sampleRate, 0.2), sampleRate, 0.0, 0.15)), sampleRate);
             std::cout << "  " << tone << ": " << juce::String (centroid / 1000.0, 2) << " kHz";
-            EXPECT_GT (centroid, previous) << "tone " << tone << " at " << rate;
+            EXPECT_GT (centroid, previous) << "tone " << tone << " at " << sampleRate;
             if (tone == 0.0f)
-                EXPECT_LE (centroid, 5000.0) << rate;
-            if (tone == 1.0f && rate == 48000.0)
+            {
+                EXPECT_LE (centroid, 5000.0) << sampleRate;
+            }
+            if (tone == 1.0f && sampleRate == 48000.0)
+            {
                 EXPECT_GE (centroid, 12500.0);
+            }
             previous = centroid;
         }
         std::cout << "\n";
@@ -123,7 +127,7 @@ TEST (Timbre, HiHatToneSpansDarkToBrightAtEveryRate)
 // lifts the strongest partial to a clave's once the body is taken out.
 TEST (Timbre, WoodBlockClicksAndReachesAClavesPitch)
 {
-    const auto rate = 48000.0;
+    const auto sampleRate = 48000.0;
     struct Case
     {
         float attack;
@@ -131,7 +135,7 @@ TEST (Timbre, WoodBlockClicksAndReachesAClavesPitch)
     };
     for (const auto& c : { Case { 0.0005f, 0.0, 1.0 }, Case { 0.005f, 2.5, 5.0 }, Case { 0.05f, 30.0, 50.0 } })
     {
-        const auto ms = attackMs (hit (43, { { "WOOD_ATTACK", c.attack }, { "WOOD_REVERB", 0.0f } }), rate);
+        const auto ms = attackMs (hit (43, { { "WOOD_ATTACK", c.attack }, { "WOOD_REVERB", 0.0f } }), sampleRate);
         std::cout << "Wood Attack " << c.attack * 1000.0f << " ms: 10 % to 90 % in " << juce::String (ms, 2) << " ms\n";
         EXPECT_GE (ms, c.lowestMs) << c.attack;
         EXPECT_LE (ms, c.highestMs) << c.attack;
@@ -146,7 +150,7 @@ TEST (Timbre, WoodBlockClicksAndReachesAClavesPitch)
     for (const auto& c : { PitchCase { 0.0f, 0.0f, 480.0, 580.0 }, PitchCase { 12.0f, 0.0f, 980.0, 1150.0 },
                            PitchCase { 30.0f, 0.0f, 2700.0, 3300.0 }, PitchCase { 30.0f, 1.0f, 650.0, 850.0 } })
     {
-        const auto hz = strongestPartialHz (slice (hit (43, { { "WOOD_PITCH", c.pitch }, { "WOOD_BODY", c.body }, { "WOOD_ATTACK", 0.0005f }, { "WOOD_DECAY", 0.08f } }), rate, 0.0, 0.1), rate);
+        const auto hz = strongestPartialHz (slice (hit (43, { { "WOOD_PITCH", c.pitch }, { "WOOD_BODY", c.body }, { "WOOD_ATTACK", 0.0005f }, { "WOOD_DECAY", 0.08f } }), sampleRate, 0.0, 0.1), sampleRate);
         std::cout << "Wood Pitch +" << c.pitch << " st, Body " << c.body * 100.0f << " %: strongest partial at " << juce::roundToInt (hz) << " Hz\n";
         EXPECT_GE (hz, c.lowestHz) << c.pitch;
         EXPECT_LE (hz, c.highestHz) << c.pitch;
@@ -159,18 +163,20 @@ TEST (Timbre, WoodBlockClicksAndReachesAClavesPitch)
 // above 140 Hz); off, it falls on.
 TEST (Timbre, KickPitchComesToRestAtItsBody)
 {
-    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
         for (const auto start : { 0.0f, 14.0f, 24.0f })
             for (const auto body : { 40.0f, 55.0f, 70.0f })
             {
-                const auto out = hit (36, { { "KICK_NOTE", 36.0f }, { "KICK_START", start }, { "KICK_BODY", body }, { "KICK_DECAY", 0.5f } }, rate);
-                const auto first = Measure::frequencyOverCycles (out, 0, 1, rate);
-                const auto later = Measure::frequencyOverCycles (out, (size_t) (0.1 * rate), 2, rate);
-                if (rate == 48000.0)
+                const auto out = hit (36, { { "KICK_NOTE", 36.0f }, { "KICK_START", start }, { "KICK_BODY", body }, { "KICK_DECAY", 0.5f } }, sampleRate);
+                const auto first = Measure::frequencyOverCycles (out, 0, 1, sampleRate);
+                const auto later = Measure::frequencyOverCycles (out, (size_t) (0.1 * sampleRate), 2, sampleRate);
+                if (sampleRate == 48000.0)
                     std::cout << "Kick Start +" << start << " st, Body " << body << " Hz: first cycle " << juce::String (first, 1) << " Hz, at 100 ms " << juce::String (later, 2) << " Hz\n";
-                EXPECT_NEAR (later, body, body * 0.03) << "start " << start << " at " << rate;
+                EXPECT_NEAR (later, body, body * 0.03) << "start " << start << " at " << sampleRate;
                 if (start == 24.0f)
-                    EXPECT_GT (first, 140.0) << rate;
+                {
+                    EXPECT_GT (first, 140.0) << sampleRate;
+                }
             }
 
     // Off: the pitch falls with the level, far below where a body would hold it.
@@ -182,13 +188,13 @@ TEST (Timbre, KickPitchComesToRestAtItsBody)
 // after them.
 TEST (Timbre, KickClickIsBrightAndOnlyAtTheStart)
 {
-    const auto rate = 48000.0;
+    const auto sampleRate = 48000.0;
     const auto plain = hit (36, { { "KICK_CLICK", 0.0f } });
     for (const auto click : { 0.3f, 1.0f })
     {
         const auto clicked = hit (36, { { "KICK_CLICK", click } });
-        const auto early = bandEnergy (slice (clicked, rate, 0.0, 0.01), rate, 2000.0, 6000.0) / bandEnergy (slice (plain, rate, 0.0, 0.01), rate, 2000.0, 6000.0);
-        const auto late = bandEnergy (slice (clicked, rate, 0.01, 0.2), rate, 2000.0, 6000.0) / bandEnergy (slice (plain, rate, 0.01, 0.2), rate, 2000.0, 6000.0);
+        const auto early = bandEnergy (slice (clicked, sampleRate, 0.0, 0.01), sampleRate, 2000.0, 6000.0) / bandEnergy (slice (plain, sampleRate, 0.0, 0.01), sampleRate, 2000.0, 6000.0);
+        const auto late = bandEnergy (slice (clicked, sampleRate, 0.01, 0.2), sampleRate, 2000.0, 6000.0) / bandEnergy (slice (plain, sampleRate, 0.01, 0.2), sampleRate, 2000.0, 6000.0);
         std::cout << "Kick Click " << click * 100.0f << " %: 2 to 6 kHz in the first 10 ms x" << juce::String (early, 1) << ", after them x" << juce::String (late, 3) << "\n";
         EXPECT_GT (early, 10.0) << click;
         EXPECT_LT (std::abs (10.0 * std::log10 (late)), 1.0) << click;
@@ -200,16 +206,18 @@ TEST (Timbre, KickClickIsBrightAndOnlyAtTheStart)
 // 2 kHz after the first 20 ms rises from what it was to at least 0.15.
 TEST (Timbre, SnareToneBringsInBrightWires)
 {
-    const auto rate = 48000.0;
+    const auto sampleRate = 48000.0;
     double previous = -1.0, highest = 0.0;
     std::cout << "Snare Tone, share above 2 kHz after 20 ms:";
     for (const auto tone : { 0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f })
     {
-        const auto share = Measure::bandShare (spectrumOf (slice (hit (38, { { "SNARE_TONE", tone } }), rate, 0.02, 0.3)), rate, 2000.0, 24000.0);
+        const auto share = Measure::bandShare (spectrumOf (slice (hit (38, { { "SNARE_TONE", tone } }), sampleRate, 0.02, 0.3)), sampleRate, 2000.0, 24000.0);
         std::cout << "  " << tone << ": " << juce::String (share, 3);
         EXPECT_GT (share, previous) << tone;
         if (tone == 0.0f)
+        {
             EXPECT_LT (share, 0.05);
+        }
         previous = share;
         highest = std::max (highest, share);
     }

@@ -28,7 +28,7 @@ enum class StepSize
 };
 
 // A pattern: for each drum (kick to wood block) a row of up to 64 steps,
-// played at its step size, every second step late by its swing, then
+// played at its step size, every second step of the beat late by its swing, then
 // followed by the pattern its chain names (itself unless told otherwise).
 // Times are in quarter notes (the host's PPQ).
 struct Pattern
@@ -50,12 +50,23 @@ struct Pattern
     juce::int64 stepTicks() const;
     juce::int64 lengthTicks() const { return length * stepTicks(); }
 
-    // How late every second step (1, 3, 5...) is: at 50 % on time, at 75 %
-    // half a step late.
+    static constexpr juce::int64 ticksPerBar = 4 * ticksPerBeat;
+
+    // How late every second step is: at 50 % on time, at 75 % half a step
+    // late.
     juce::int64 swingDelayTicks() const { return (swing - minSwing) * stepTicks() / 50; }
 
-    // Where step k starts, from the pattern's start.
-    juce::int64 stepStartTicks (int k) const { return k * stepTicks() + (k % 2 == 1 ? swingDelayTicks() : 0); }
+    // Where step k starts, from the pattern's start, for a round of the
+    // pattern that starts startTicks after a bar line. Swing belongs to the
+    // step's place in the bar (and so in the beat, at every straight size):
+    // the second of each pair of steps counted from the bar line is late, so
+    // a pattern of odd length swings the same places in every round.
+    juce::int64 stepStartTicks (int k, juce::int64 startTicks = 0) const
+    {
+        const auto unswung = k * stepTicks();
+        const auto inBar = ((startTicks % ticksPerBar) + ticksPerBar) % ticksPerBar + unswung;
+        return unswung + ((inBar / stepTicks()) % 2 == 1 ? swingDelayTicks() : 0);
+    }
 
     bool operator== (const Pattern& other) const;
     bool operator!= (const Pattern& other) const { return ! (*this == other); }

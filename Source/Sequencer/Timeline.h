@@ -48,12 +48,13 @@ namespace Timeline
     void hitsBetween (const PatternBank& bank, Anchor anchor, double from, double to, Take&& take)
     {
         auto place = placeAt (bank, anchor, from);
+        const auto anchorTicks = std::llround (anchor.ppq * (double) Pattern::ticksPerBeat);
         while (ppqOf (anchor, place.start) < to)
         {
             const auto& pattern = bank.patterns[(size_t) place.pattern];
             for (int k = 0; k < pattern.length; ++k)
             {
-                const auto at = ppqOf (anchor, place.start + pattern.stepStartTicks (k));
+                const auto at = ppqOf (anchor, place.start + pattern.stepStartTicks (k, anchorTicks + place.start));
                 if (at >= to)
                     break;
                 if (at < from)

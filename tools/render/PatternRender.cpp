@@ -16,8 +16,12 @@ namespace PatternRender
                                const std::array<int, Pattern::numDrums>& keys, std::optional<juce::int64> seed)
     {
         juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::textMetaEvent (3, "Tamborix pattern " + juce::String (pattern + 1)), 0.0);
         track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) microsecondsPerBeat (bpm)), 0.0);
-        track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+        // 4/4 with the standard 24 MIDI clocks a click and 8 32nds a quarter
+        // note (JUCE's own time-signature event writes 1 and 96).
+        const juce::uint8 fourFour[] = { 0xff, 0x58, 0x04, 4, 2, 24, 8 };
+        track.addEvent (juce::MidiMessage (fourFour, (int) sizeof (fourFour)), 0.0);
 
         // The chance drawn as the plug-in's player draws it, hit by hit.
         juce::Random chance;
@@ -28,19 +32,30 @@ namespace PatternRender
         // just before that note-on: the drums sound exactly as the plug-in's
         // steps, which send no note-offs (a drum hit again is released at
         // that sample all the same). The last notes end where the bars do.
+        // Drums that share a key and a tick are one note, at the louder
+        // velocity: a note that ends where it starts is one a DAW drops.
         const auto beats = 4.0 * bars;
         const auto end = beats * (double) Pattern::ticksPerBeat;
         std::array<bool, 128> sounding {};
+        std::array<juce::MidiMessageSequence::MidiEventHolder*, 128> lastOn {};
         Timeline::hitsBetween (bank, { pattern, 0.0 }, 0.0, beats, [&] (const Timeline::Hit& hit)
                                {
                                    if (hit.chance < 100 && chance.nextInt (100) >= hit.chance)
                                        return;
                                    const auto tick = (double) std::llround (hit.ppq * (double) Pattern::ticksPerBeat);
                                    const auto key = juce::jlimit (0, 127, keys[(size_t) hit.drum]);
+                                   const auto velocity = (juce::uint8) juce::jlimit (1, 127, hit.velocity);
+                                   auto*& last = lastOn[(size_t) key];
+                                   if (last != nullptr && last->message.getTimeStamp() == tick)
+                                   {
+                                       if (velocity > last->message.getVelocity())
+                                           last->message = juce::MidiMessage::noteOn (10, key, velocity).withTimeStamp (tick);
+                                       return;
+                                   }
                                    if (sounding[(size_t) key])
                                        track.addEvent (juce::MidiMessage::noteOff (10, key), tick);
                                    sounding[(size_t) key] = true;
-                                   track.addEvent (juce::MidiMessage::noteOn (10, key, (juce::uint8) juce::jlimit (1, 127, hit.velocity)), tick);
+                                   last = track.addEvent (juce::MidiMessage::noteOn (10, key, velocity), tick);
                                });
         for (int key = 0; key < 128; ++key)
             if (sounding[(size_t) key])
