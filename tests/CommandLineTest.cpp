@@ -130,6 +130,7 @@ TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
         { "a roll of nothing", { in, "--roll", "cowbell" }, 2, "--roll takes kit, kick, snare, hihat or wood" },
         { "an amount past wild", { in, "--roll", "kit", "--amount", "1.5" }, 2, "the amount (--amount) must be a number from 0 to 1" },
         { "an amount without a roll", { in, "--amount", "0.5" }, 2, "--amount goes with --roll" },
+        { "a sound without a state", { in, "--sound", "b" }, 2, "--sound chooses sound A or B of a state: it goes with --state" },
         { "a pattern past 16", { "--pattern", "17" }, 2, "the pattern (--pattern) must be a number from 1 to 16" },
         { "bars without a pattern", { in, "--bars", "8" }, 2, "go with --pattern" },
         { "a MIDI export without a pattern", { in, "--export-midi", path ("out.mid") }, 2, "go with --pattern" },

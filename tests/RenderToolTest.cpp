@@ -681,6 +681,20 @@ TEST_F (RenderTool, APatternRendersAndItsMidiFileRendersTheSameBytes)
     folder.getChildFile ("other.mid").loadFileAsData (other);
     EXPECT_NE (first, other);
 
+    // A state saved with a pattern's render chooses that pattern and tempo,
+    // so the plug-in plays it on.
+    ASSERT_EQ (runTool ({ "--pattern", "6", "--tempo", "97.3", "--bars", "1", "-q", "-o", path ("six.wav"), "--save-state", path ("six.state") }).exitCode, 0);
+    {
+        juce::MemoryBlock six;
+        folder.getChildFile ("six.state").loadFileAsData (six);
+        auto restored = RenderHelpers::makeProcessor();
+        restored->setStateInformation (six.getData(), (int) six.getSize());
+        EXPECT_NEAR (restored->getSequencer().getTempo(), 97.3, 1.0e-6);
+        auto* chosen = restored->getApvts().getParameter ("PATTERN");
+        ASSERT_NE (chosen, nullptr);
+        EXPECT_EQ (chosen->convertFrom0to1 (chosen->getValue()), 6.0f);
+    }
+
     // A bank from a file: pattern 3 holds one kick.
     PatternBank bank;
     bank.patterns[2].rows[0][0] = { true, 127, 100 };

@@ -344,6 +344,8 @@ namespace Options
             return "--bars, --tempo, --patterns and --export-midi go with --pattern";
         if (job.pattern && (haveMidi || job.packFolder != juce::File()))
             return "--pattern renders a pattern: it takes no MIDI file and goes with a render, not --export-pack";
+        if (job.sound && job.stateToLoad == juce::File())
+            return "--sound chooses sound A or B of a state: it goes with --state";
         if (job.rollAmount && job.rolls.empty() && job.rollStatistics == 0)
             return "--amount goes with --roll";
         if (job.packFolder == juce::File() && (job.forcePack || job.layers != 4))

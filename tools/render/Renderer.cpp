@@ -178,6 +178,11 @@ namespace Renderer
         }
         if (job.tempo)
             processor->getSequencer().setTempo (*job.tempo);
+        // The pattern rendered is the state's chosen one, so a state saved
+        // with the render plays it too.
+        if (job.pattern)
+            if (auto* chosen = processor->getApvts().getParameter (SequencerParameters::patternId))
+                chosen->setValueNotifyingHost (chosen->convertTo0to1 ((float) (*job.pattern + 1)));
 
         for (const auto& [id, value] : job.settings)
         {
