@@ -117,6 +117,8 @@ bool TamborixAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         audioProcessor.getHistory().undo();
     else if (isKey ('z', command | juce::ModifierKeys::shiftModifier) || isKey ('y', command))
         audioProcessor.getHistory().redo();
+    else if (key == juce::KeyPress (juce::KeyPress::spaceKey))
+        patternView.playOrStop(); // on either page, as a drum machine's Play key
     else
         return false;
 

@@ -20,7 +20,8 @@
 // size of another shape that a host gives it holds the layout scaled to
 // fit and centred. The
 // processor keeps the width for the next time the window opens and in its
-// saved state. Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo while the window
+// saved state. Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, and Space plays and
+// stops the patterns, while the window
 // has the keyboard. A timer reads the drums' hit lights, the mix strip's
 // outputs and the history. Message thread only; every value it shows lives
 // in the processor.

@@ -8,7 +8,10 @@ namespace
 {
     constexpr int noticeMilliseconds = 4000;
     constexpr int dragThreshold = 3; // pixels before a press becomes a drag
-    constexpr int gridTop = 84, bottomRow = 448;
+    constexpr int gridTop = 80, bottomRow = 448;
+    constexpr int notesOffId = 1000;            // the notes menu's "Off"
+    constexpr juce::uint32 silentClockMs = 600; // Play with no block since: no audio runs it
+    constexpr double tapGapMs = 2000.0;         // a longer pause starts a new count of taps
 
     const juce::Colour stepColour = juce::Colours::orange;
     const juce::Colour lightColour = juce::Colours::yellow;
@@ -56,12 +59,13 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     }
     addLabel (notesLabel, "Keys");
     notesChoice.setTooltip ("The 16 notes that choose patterns 1 to 16 (a drum whose key is among them keeps it)");
+    notesChoice.addItem ("Off", notesOffId);
     for (int first = 0; first + PatternBank::numPatterns <= 128; first += 12)
         notesChoice.addItem (notesText (first), first + 1);
     notesChoice.onChange = [this]
     {
         if (const auto id = notesChoice.getSelectedId(); id > 0)
-            PatternEdits::setFirstPatternNote (sequencer, history, id - 1);
+            PatternEdits::setFirstPatternNote (sequencer, history, id == notesOffId ? StepSequencer::patternNotesOff : id - 1);
     };
     addAndMakeVisible (notesChoice);
 
@@ -98,25 +102,25 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     playToggle.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
     playToggle.setColour (juce::ToggleButton::tickColourId, juce::Colours::orange);
     playAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.getApvts(), SequencerParameters::playId, playToggle);
+    playToggle.onClick = [this]
+    {
+        if (! playToggle.getToggleState())
+            sequencer.setInternalPlaying (false); // nothing plays: Play shows it
+        refresh();
+    };
     addAndMakeVisible (playToggle);
 
-    styled (playButton).setTooltip ("Play or stop the patterns at this tempo (a host's transport, when it plays, leads)");
+    styled (playButton).setTooltip ("Play or stop the patterns at this tempo, or press Space (a host's transport, when it plays, leads)");
     playButton.onClick = [this]
     {
-        const auto start = ! sequencer.isInternalPlaying();
-        if (start && ! playToggle.getToggleState())
-            playToggle.setToggleState (true, juce::sendNotificationSync); // the attachment tells the host
-        sequencer.setInternalPlaying (start);
-        refresh();
+        playOrStop();
     };
     addAndMakeVisible (playButton);
 
-    tempo.setSliderStyle (juce::Slider::LinearBar);
     tempo.setRange (StepSequencer::slowestTempo, StepSequencer::fastestTempo, 0.1);
-    tempo.setTextValueSuffix (" BPM");
     tempo.setNumDecimalPlacesToDisplay (1);
     tempo.setDoubleClickReturnValue (true, StepSequencer::defaultTempo);
-    tempo.setTooltip ("The tempo of Play, when no host's transport leads");
+    tempo.setTooltip ("The tempo of Play, when no host's transport leads: drag (Shift: finely), turn the wheel, or click and type");
     bindDrag (
         tempo, []
         {
@@ -127,6 +131,13 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
             PatternEdits::setTempo (sequencer, history, tempo.getValue());
         });
     addAndMakeVisible (tempo);
+
+    tapButton.setTooltip ("Tap the tempo: click in time, two or more times");
+    tapButton.onClick = [this]
+    {
+        tap();
+    };
+    addAndMakeVisible (tapButton);
 
     // The shown pattern.
     addLabel (lengthLabel, "Length");
@@ -160,19 +171,10 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     };
     addAndMakeVisible (stepChoice);
 
-    swing.setSliderStyle (juce::Slider::LinearBar);
     swing.setRange (Pattern::minSwing, Pattern::maxSwing, 1.0);
-    swing.textFromValueFunction = [] (double value)
-    {
-        return "Swing " + juce::String (juce::roundToInt (value)) + " %";
-    };
-    swing.valueFromTextFunction = [] (const juce::String& text)
-    {
-        return text.retainCharacters ("0123456789").getDoubleValue();
-    };
     swing.updateText();
     swing.setDoubleClickReturnValue (true, Pattern::minSwing);
-    swing.setTooltip ("How late every second step is: 50 % straight, 75 % half a step");
+    swing.setTooltip ("How late every second step is: 50 % straight, 75 % half a step; drag, turn the wheel, or click and type");
     bindDrag (
         swing, [this]
         {
@@ -230,8 +232,34 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     for (auto* button : { &clearButton, &copyButton, &pasteButton })
         addAndMakeVisible (button);
 
-    // The steps and their pages.
+    // The steps, each drum's mute and solo, and the pages.
     addAndMakeVisible (grid);
+    for (size_t drum = 0; drum < Pattern::numDrums; ++drum)
+    {
+        const auto name = DrumSettings::displayName (drum);
+        auto& mute = *(muteButtons[drum] = std::make_unique<juce::TextButton> ("M"));
+        auto& solo = *(soloButtons[drum] = std::make_unique<juce::TextButton> ("S"));
+        mute.setTooltip ("Mute the " + name + "'s steps (its key still plays it)");
+        solo.setTooltip ("Solo the " + name + "'s steps: only soloed drums' steps play");
+        mute.setColour (juce::TextButton::buttonOnColourId, juce::Colours::red.darker (0.2f));
+        solo.setColour (juce::TextButton::buttonOnColourId, juce::Colours::yellow.darker (0.1f));
+        mute.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        solo.setColour (juce::TextButton::textColourOnId, juce::Colours::black);
+        mute.onClick = [this, drum]
+        {
+            sequencer.setMuted (drum, ! sequencer.isMuted (drum));
+            sequencer.notifyHost();
+            refresh();
+        };
+        solo.onClick = [this, drum]
+        {
+            sequencer.setSoloed (drum, ! sequencer.isSoloed (drum));
+            sequencer.notifyHost();
+            refresh();
+        };
+        addAndMakeVisible (mute);
+        addAndMakeVisible (solo);
+    }
     for (int i = 0; i < (int) pageButtons.size(); ++i)
     {
         const auto first = i * Grid::columns + 1;
@@ -246,7 +274,6 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
         addAndMakeVisible (button);
     }
 
-    hint.setText ("Click a step: on or off.  Drag up or down: velocity.  Shift and drag: chance.", juce::dontSendNotification);
     hint.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.8f));
     hint.setFont (juce::Font (14.0f));
     addAndMakeVisible (hint);
@@ -285,21 +312,28 @@ void PatternView::resized()
     saveBankButton.setBounds (800, 8, 92, 28);
     loadBankButton.setBounds (897, 8, 93, 28);
 
-    playToggle.setBounds (10, 46, 110, 28);
-    playButton.setBounds (125, 46, 60, 28);
-    tempo.setBounds (190, 46, 120, 28);
-    lengthLabel.setBounds (315, 46, 50, 28);
-    length.setBounds (365, 46, 100, 28);
-    stepLabel.setBounds (470, 46, 40, 28);
-    stepChoice.setBounds (510, 46, 75, 28);
-    swing.setBounds (595, 46, 110, 28);
-    nextLabel.setBounds (710, 46, 40, 28);
-    nextChoice.setBounds (750, 46, 80, 28);
-    clearButton.setBounds (840, 46, 48, 28);
-    copyButton.setBounds (892, 46, 48, 28);
-    pasteButton.setBounds (944, 46, 48, 28);
+    playToggle.setBounds (10, 46, 108, 28);
+    playButton.setBounds (120, 46, 55, 28);
+    tempo.setBounds (179, 46, 96, 28);
+    tapButton.setBounds (278, 46, 40, 28);
+    lengthLabel.setBounds (318, 46, 48, 28);
+    length.setBounds (369, 46, 92, 28);
+    stepLabel.setBounds (462, 46, 38, 28);
+    stepChoice.setBounds (503, 46, 72, 28);
+    swing.setBounds (581, 46, 104, 28);
+    nextLabel.setBounds (688, 46, 40, 28);
+    nextChoice.setBounds (731, 46, 76, 28);
+    clearButton.setBounds (815, 46, 55, 28);
+    copyButton.setBounds (874, 46, 55, 28);
+    pasteButton.setBounds (933, 46, 57, 28);
 
-    grid.setBounds (0, gridTop, getWidth(), 4 * Grid::rowHeight);
+    grid.setBounds (0, gridTop, getWidth(), Grid::numberHeight + 4 * Grid::rowHeight);
+    for (int drum = 0; drum < Pattern::numDrums; ++drum)
+    {
+        const auto y = gridTop + Grid::numberHeight + drum * Grid::rowHeight + Grid::rowHeight - 32;
+        muteButtons[(size_t) drum]->setBounds (10, y, 36, 26);
+        soloButtons[(size_t) drum]->setBounds (50, y, 36, 26);
+    }
 
     for (int i = 0; i < (int) pageButtons.size(); ++i)
         pageButtons[(size_t) i]->setBounds (Grid::nameWidth + 10 + i * 75, bottomRow, 70, 28);
@@ -325,6 +359,51 @@ void PatternView::choosePattern (int index)
 }
 
 juce::String PatternView::nameOfSetting (const juce::String& setting) const { return "pattern " + juce::String (getShownPattern() + 1) + " " + setting; }
+
+void PatternView::playOrStop()
+{
+    const auto start = ! sequencer.isInternalPlaying();
+    if (start && ! playToggle.getToggleState())
+        playToggle.setToggleState (true, juce::sendNotificationSync); // the attachment tells the host
+    sequencer.setInternalPlaying (start);
+    playPressedAt = juce::Time::getMillisecondCounter();
+    refresh();
+}
+
+// The tempo of the taps: the mean of their last (up to four) gaps, from the
+// second tap on; a pause of two seconds starts counting again. One step of
+// the history a tap, joined with the taps before it.
+void PatternView::tap()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (! taps.empty() && now - taps.back() > tapGapMs)
+        taps.clear();
+    taps.push_back (now);
+    if (taps.size() > 5)
+        taps.erase (taps.begin());
+    if (taps.size() < 2)
+        return;
+    const auto gap = (taps.back() - taps.front()) / (double) (taps.size() - 1);
+    const auto bpm = juce::jlimit (StepSequencer::slowestTempo, StepSequencer::fastestTempo, std::round (60000.0 / gap * 10.0) / 10.0);
+    history.beginStep ("tempo", EditHistory::Scope::sequencer(), "tempo");
+    PatternEdits::setTempo (sequencer, history, bpm);
+    history.endStep();
+    refresh();
+}
+
+juce::String PatternView::keyWarning() const
+{
+    const auto first = sequencer.getFirstPatternNote();
+    if (first < 0)
+        return {};
+    juce::StringArray covered;
+    for (size_t drum = 0; drum < Pattern::numDrums; ++drum)
+        if (const auto key = processor.getSetup().getKey (drum); key >= first && key < first + PatternBank::numPatterns)
+            covered.add (DrumSettings::displayName (drum) + " (" + noteName (key) + ")");
+    if (covered.isEmpty())
+        return {};
+    return "The pattern keys cover " + covered.joinIntoString (", ") + ": " + (covered.size() == 1 ? "that key plays the drum" : "those keys play the drums") + " and chooses no pattern.";
+}
 
 // A change of the shown pattern's setting, one step of the history named
 // for it; with burstsJoin, changes of that setting in quick succession (+
@@ -376,10 +455,20 @@ void PatternView::refresh()
     }
 
     const auto firstNote = sequencer.getFirstPatternNote();
-    if (notesChoice.indexOfItemId (firstNote + 1) < 0)
-        notesChoice.addItem (notesText (firstNote), firstNote + 1);
-    notesChoice.setSelectedId (firstNote + 1, juce::dontSendNotification);
+    const auto notesId = firstNote < 0 ? notesOffId : firstNote + 1;
+    if (notesChoice.indexOfItemId (notesId) < 0)
+        notesChoice.addItem (notesText (firstNote), notesId);
+    notesChoice.setSelectedId (notesId, juce::dontSendNotification);
 
+    // Play that nothing runs (no audio device, a host that stopped its
+    // audio) stops again and says why.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (sequencer.isInternalPlaying() && now - std::max (playPressedAt, sequencer.getLastBlockTime()) > silentClockMs && now - playPressedAt > silentClockMs)
+    {
+        sequencer.setInternalPlaying (false);
+        showNotice (juce::JUCEApplicationBase::isStandaloneApp() ? "Not playing: no audio output runs. Choose one under Options, Audio/MIDI Settings."
+                                                                 : "Not playing: the host runs no audio for Tamborix.");
+    }
     const auto running = sequencer.isInternalPlaying();
     if (playButton.getToggleState() != running)
     {
@@ -395,8 +484,20 @@ void PatternView::refresh()
         swing.setValue (pattern.swing, juce::dontSendNotification);
     nextChoice.setSelectedId (pattern.next < 0 ? 1 : pattern.next + 2, juce::dontSendNotification);
 
-    // Pages up to the pattern's length; the one shown lit.
+    for (size_t drum = 0; drum < Pattern::numDrums; ++drum)
+    {
+        muteButtons[drum]->setToggleState (sequencer.isMuted (drum), juce::dontSendNotification);
+        soloButtons[drum]->setToggleState (sequencer.isSoloed (drum), juce::dontSendNotification);
+    }
+
+    // Pages up to the pattern's length; the one shown lit. While a clock
+    // runs the shown pattern, the page follows the playing step each time
+    // it moves; stopped, it stays where a person put it.
     const auto pages = (pattern.length + Grid::columns - 1) / Grid::columns;
+    const auto step = playing == shown ? player.getPlayingStep() : -1;
+    if (step >= 0 && step != followedStep && sequencer.isClockRunning())
+        page = step / Grid::columns;
+    followedStep = step;
     page = juce::jlimit (0, pages - 1, page);
     for (int i = 0; i < (int) pageButtons.size(); ++i)
     {
@@ -406,7 +507,6 @@ void PatternView::refresh()
             button.setToggleState (i == page, juce::dontSendNotification);
     }
 
-    const auto step = playing == shown ? player.getPlayingStep() : -1;
     const auto light = step >= page * Grid::columns && step < (page + 1) * Grid::columns ? step - page * Grid::columns : -1;
     if (grid.shown != pattern || grid.light != light)
     {
@@ -414,6 +514,10 @@ void PatternView::refresh()
         grid.light = light;
         grid.repaint();
     }
+
+    const auto warning = keyWarning();
+    hint.setText (warning.isNotEmpty() ? warning : "Click a step: on/off.  Drag along: paint.  Up/down: velocity (Shift: chance).", juce::dontSendNotification);
+    hint.setColour (juce::Label::textColourId, warning.isNotEmpty() ? juce::Colours::yellow : juce::Colours::white.withAlpha (0.8f));
 }
 
 void PatternView::loadBankFrom (const juce::File& file)
@@ -455,29 +559,67 @@ PatternView::Grid::Grid (PatternView& view)
 juce::Rectangle<int> PatternView::Grid::cellBounds (int drum, int column) const
 {
     const auto width = (getWidth() - nameWidth - 15) / columns;
-    return { nameWidth + 10 + column * width, drum * rowHeight + 4, width - 3, rowHeight - 8 };
+    return { nameWidth + 10 + column * width, numberHeight + drum * rowHeight + 4, width - 3, rowHeight - 8 };
+}
+
+int PatternView::Grid::columnAt (juce::Point<int> position) const
+{
+    for (int column = 0; column < columns; ++column)
+    {
+        const auto cell = cellBounds (0, column);
+        if (position.x >= cell.getX() && position.x < cell.getRight() + 3)
+            return column;
+    }
+    return -1;
 }
 
 void PatternView::Grid::paint (juce::Graphics& g)
 {
     const auto first = owner.page * columns;
+    const auto stepTicks = shown.stepTicks();
+
+    // Step numbers, the first of each beat brighter.
+    g.setFont (juce::Font (12.0f));
+    for (int column = 0; column < columns; ++column)
+    {
+        const auto k = first + column;
+        const auto onBeat = (k * stepTicks) % Pattern::ticksPerBeat < stepTicks;
+        g.setColour (juce::Colours::white.withAlpha (k >= shown.length ? 0.25f : (onBeat ? 0.95f : 0.55f)));
+        const auto cell = cellBounds (0, column);
+        g.drawText (juce::String (k + 1), cell.getX(), 0, cell.getWidth(), numberHeight, juce::Justification::centred);
+    }
+
     for (int drum = 0; drum < Pattern::numDrums; ++drum)
     {
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (16.0f));
-        g.drawText (DrumSettings::displayName ((size_t) drum), 10, drum * rowHeight, nameWidth, rowHeight, juce::Justification::centredLeft);
+        g.drawText (DrumSettings::displayName ((size_t) drum), 10, numberHeight + drum * rowHeight + 6, nameWidth, 24, juce::Justification::centredLeft);
 
         for (int column = 0; column < columns; ++column)
         {
             const auto k = first + column;
             const auto cell = cellBounds (drum, column).toFloat();
-            const auto inPattern = k < shown.length;
-            const auto beatShade = (column / 4) % 2 == 0 ? juce::Colour (0xff3a3f44) : juce::Colour (0xff4a5056);
-            g.setColour (inPattern ? beatShade : juce::Colour (0xff2c2f33));
+            if (k >= shown.length)
+            {
+                // Past the length: plainly no step, an outline with nothing in it.
+                g.setColour (juce::Colour (0xff5e6266));
+                g.drawRoundedRectangle (cell.reduced (0.5f), 3.0f, 1.0f);
+                continue;
+            }
+
+            // Shaded by the beat the step starts in, at every step size; a
+            // bar's first step edged.
+            const auto beat = (k * stepTicks) / Pattern::ticksPerBeat;
+            g.setColour (beat % 2 == 0 ? juce::Colour (0xff3a3f44) : juce::Colour (0xff4a5056));
             g.fillRoundedRectangle (cell, 3.0f);
+            if ((k * stepTicks) % Pattern::ticksPerBar < stepTicks)
+            {
+                g.setColour (juce::Colours::white.withAlpha (0.5f));
+                g.fillRect (cell.withWidth (2.0f).reduced (0.0f, 3.0f));
+            }
 
             const auto& step = shown.rows[(size_t) drum][(size_t) k];
-            if (inPattern && step.on)
+            if (step.on)
             {
                 // The bar's height is the velocity; a step left to chance is paler.
                 auto bar = cell.reduced (4.0f);
@@ -507,7 +649,7 @@ void PatternView::Grid::mouseDown (const juce::MouseEvent& e)
     for (int drum = 0; drum < Pattern::numDrums; ++drum)
         for (int column = 0; column < columns; ++column)
             if (cellBounds (drum, column).contains (e.getPosition()) && owner.page * columns + column < shown.length)
-                press = { drum, owner.page * columns + column, shown.rows[(size_t) drum][(size_t) (owner.page * columns + column)], false };
+                press = { drum, owner.page * columns + column, shown.rows[(size_t) drum][(size_t) (owner.page * columns + column)], false, false };
     if (press.drum < 0)
         return;
 
@@ -524,14 +666,54 @@ void PatternView::Grid::mouseDown (const juce::MouseEvent& e)
     owner.refresh();
 }
 
+// A step painted as the pressed one was turned: on (as it was left, or at
+// full velocity) when the press turned it on, off when it turned it off.
+void PatternView::Grid::paintStep (int step)
+{
+    const auto on = ! press.before.on;
+    PatternEdits::apply (owner.sequencer, owner.getShownPattern(), [&] (Pattern& p)
+                         {
+                             PatternEdits::setOn (p.rows[(size_t) press.drum][(size_t) step], on);
+                         });
+}
+
 void PatternView::Grid::mouseDrag (const juce::MouseEvent& e)
 {
     if (press.drum < 0)
         return;
     const auto rise = -e.getDistanceFromDragStartY();
-    if (! press.dragged && std::abs (rise) < dragThreshold)
+    const auto across = e.getDistanceFromDragStartX();
+    if (! press.dragged && std::abs (rise) < dragThreshold && std::abs (across) < dragThreshold)
         return;
-    press.dragged = true;
+
+    // The first move decides: along the row paints, up or down sets the
+    // velocity (or the chance).
+    if (! press.dragged)
+    {
+        press.dragged = true;
+        press.painting = std::abs (across) > std::abs (rise);
+        if (press.painting)
+        {
+            owner.history.renameStep (PatternEdits::drumStepsName (press.drum, ! press.before.on));
+            if (press.before.on)
+                paintStep (press.step); // the first step turns off at once, as the rest will
+        }
+    }
+
+    if (press.painting)
+    {
+        // Every step from the pressed one to the pointer, on this page and
+        // within the length.
+        const auto column = columnAt (e.getPosition());
+        if (column < 0)
+            return;
+        const auto reached = owner.page * columns + column;
+        for (int k = std::min (press.step, reached); k <= std::max (press.step, reached); ++k)
+            if (k < shown.length && shown.rows[(size_t) press.drum][(size_t) k].on == press.before.on)
+                paintStep (k);
+        owner.refresh();
+        return;
+    }
 
     // One point of velocity, or of chance, a pixel, from where it was.
     const auto chance = e.mods.isShiftDown();
@@ -546,7 +728,6 @@ void PatternView::Grid::mouseDrag (const juce::MouseEvent& e)
                          });
     owner.refresh();
 }
-
 void PatternView::Grid::mouseUp (const juce::MouseEvent&)
 {
     if (press.drum < 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/DragBox.h"
 #include "PluginProcessor.h"
 
 // The pattern page, in place of the drum strips and the global effects
@@ -7,15 +8,19 @@
 // - the 16 pattern buttons (the one shown and chosen to play lit; the one
 //   playing marked), the notes that choose patterns, and saving and loading
 //   the bank as a file;
-// - "Pattern Play" (the parameter), Play/Stop and the tempo of the internal
-//   clock, then the shown pattern's length, step, swing and the pattern
-//   after it, and clear, copy and paste;
-// - a row of steps per drum, 16 at a time: click a step to turn it on or
-//   off, drag up or down on it for its velocity, and with Shift held for its
-//   chance; the step playing is lit;
+// - "Pattern Play" (the parameter), Play/Stop, the tempo of the internal
+//   clock and Tap, then the shown pattern's length, step, swing and the
+//   pattern after it, and clear, copy and paste;
+// - a row of steps per drum, 16 at a time, numbered and shaded by beats:
+//   click a step to turn it on or off, drag along a row to paint steps as
+//   the first one turned, drag up or down on it for its velocity, and with
+//   Shift held for its chance; the step playing is lit, and while a clock
+//   runs the page follows it; beside each row the drum's mute and solo;
 // - the pages of a pattern longer than 16 steps, and a line that says what
-//   a refused paste or an unread file was.
-// Every edit is one step of the processor's history. Message thread only.
+//   a refused paste or an unread file was, or that the pattern notes cover
+//   a drum's key.
+// Every edit is one step of the processor's history (mute and solo, which
+// belong to playing, are none). Message thread only.
 class PatternView : public juce::Component, private juce::Timer
 {
 public:
@@ -46,6 +51,12 @@ public:
     juce::TextButton& getPageButton (int index) noexcept { return *pageButtons[(size_t) index]; }
     juce::ToggleButton& getPlayToggle() noexcept { return playToggle; }
     juce::TextButton& getPlayButton() noexcept { return playButton; }
+    juce::TextButton& getTapButton() noexcept { return tapButton; }
+    juce::TextButton& getMuteButton (size_t drum) noexcept { return *muteButtons[drum]; }
+    juce::TextButton& getSoloButton (size_t drum) noexcept { return *soloButtons[drum]; }
+
+    // Play or Stop, as the button and the Space key do.
+    void playOrStop();
     juce::Slider& getTempoSlider() noexcept { return tempo; }
     juce::Slider& getLengthSlider() noexcept { return length; }
     juce::ComboBox& getStepChoice() noexcept { return stepChoice; }
@@ -77,7 +88,7 @@ private:
         void mouseDrag (const juce::MouseEvent& e) override;
         void mouseUp (const juce::MouseEvent& e) override;
 
-        static constexpr int nameWidth = 95, rowHeight = 85, columns = 16;
+        static constexpr int nameWidth = 95, numberHeight = 18, rowHeight = 80, columns = 16;
         juce::Rectangle<int> cellBounds (int drum, int column) const;
 
         Pattern shown;
@@ -89,13 +100,18 @@ private:
             int drum = -1, step = -1;
             PatternStep before;
             bool dragged = false;
+            bool painting = false; // along the row, each step as the first turned
         };
+        int columnAt (juce::Point<int> position) const;
+        void paintStep (int step);
         PatternView& owner;
         Press press;
     };
 
     void choosePattern (int index);
     juce::String nameOfSetting (const juce::String& setting) const; // "pattern 3 swing"
+    juce::String keyWarning() const;                                // what the hint line says when the pattern notes cover a drum's key
+    void tap();
     void editShown (const juce::String& setting, const std::function<void (Pattern&)>& change, bool burstsJoin = false);
     void bindDrag (juce::Slider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply);
     void showNotice (const juce::String& text);
@@ -105,7 +121,8 @@ private:
     StepSequencer& sequencer;
     EditHistory& history;
     int page = 0;
-    int openSteps = 0; // steps of the history begun by a press or drag not yet released
+    int followedStep = -1; // the playing step the page last followed
+    int openSteps = 0;     // steps of the history begun by a press or drag not yet released
 
     std::array<std::unique_ptr<juce::TextButton>, PatternBank::numPatterns> patternButtons;
     juce::Label patternsLabel, notesLabel;
@@ -114,13 +131,21 @@ private:
 
     juce::ToggleButton playToggle { "Pattern Play" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> playAttachment;
-    juce::TextButton playButton { "Play" };
-    juce::Slider tempo, length, swing;
+    juce::TextButton playButton { "Play" }, tapButton { "Tap" };
+    juce::uint32 playPressedAt = 0;
+    std::vector<double> taps; // the last taps' times, in milliseconds
+    // Tempo: 0.2 BPM a pixel (46 pixels move it 9.2 BPM), a tenth of that
+    // with Shift; a BPM a wheel notch, a tenth with Shift. Swing: a
+    // quarter of a percent a pixel, a percent a notch.
+    DragBox tempo { { 0.2, 0.02, 1.0, 0.1 }, "", " BPM" };
+    DragBox swing { { 0.25, 0.05, 1.0, 1.0 }, "Swing ", " %" };
+    juce::Slider length;
     juce::Label lengthLabel, stepLabel, nextLabel;
     juce::ComboBox stepChoice, nextChoice;
     juce::TextButton clearButton { "Clear" }, copyButton { "Copy" }, pasteButton { "Paste" };
 
     Grid grid { *this };
+    std::array<std::unique_ptr<juce::TextButton>, Pattern::numDrums> muteButtons, soloButtons;
     std::array<std::unique_ptr<juce::TextButton>, Pattern::maxSteps / Grid::columns> pageButtons;
     juce::Label hint, notice;
     std::unique_ptr<juce::FileChooser> chooser;

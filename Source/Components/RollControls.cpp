@@ -4,8 +4,12 @@ RollControls::RollControls (TamborixAudioProcessor& audioProcessor)
     : processor (audioProcessor)
 {
     amount.setRange (0.0, 1.0, 0.01);
+    amount.setNumDecimalPlacesToDisplay (2);
+    amount.setTextBoxStyle (juce::Slider::TextBoxRight, false, 40, 22);
+    amount.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
+    amount.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     amount.setDoubleClickReturnValue (true, Rolls::defaultAmount);
-    amount.setTooltip ("How far a roll goes: a little from each setting (subtle) to anywhere in its range (wild)");
+    amount.setTooltip ("How far a roll goes: a little from each setting (subtle, 0) to anywhere in its range (wild, 1); the renderer's --amount takes the same number");
     amount.onValueChange = [this]
     {
         processor.getRolls().setAmount ((float) amount.getValue());

@@ -3,7 +3,8 @@
 #include "PluginProcessor.h"
 
 // The rolls of the whole kit, in the global effects strip beside its knobs:
-// the amount every roll goes by, from "subtle" to "wild"; "Again", which
+// the amount every roll goes by, from "subtle" to "wild", with its number
+// (the renderer's --amount rolls the same way); "Again", which
 // repeats the last roll (of the kit or of a drum) with a new chance; and
 // "Roll kit", which rolls the four drums but the locked ones, and the global
 // effects. Each roll is one step of the processor's history. Message thread
@@ -27,7 +28,7 @@ public:
 private:
     TamborixAudioProcessor& processor;
     juce::Label subtleLabel { "subtle", "subtle" }, wildLabel { "wild", "wild" };
-    juce::Slider amount { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
+    juce::Slider amount { juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
     juce::TextButton againButton { "Again" }, rollButton { "Roll kit" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RollControls)

@@ -36,6 +36,8 @@ namespace PatternEdits
 
     juce::String stepName (int drum, int step) { return DrumSettings::displayName ((size_t) drum) + " step " + juce::String (step + 1); }
 
+    juce::String drumStepsName (int drum, bool on) { return DrumSettings::displayName ((size_t) drum) + " steps " + (on ? "on" : "off"); }
+
     void setOn (PatternStep& step, bool on) { step = on ? PatternStep { true, 100, 100 } : PatternStep {}; }
 
     juce::String toText (const Pattern& pattern, int index)

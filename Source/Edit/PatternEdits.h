@@ -27,6 +27,8 @@ namespace PatternEdits
 
     // A drum's step as the history names it: "Hi-Hat step 12".
     juce::String stepName (int drum, int step);
+    // Steps painted along a drum's row: "Kick steps on".
+    juce::String drumStepsName (int drum, bool on);
 
     // Turns a step on (velocity 100, chance 100) or off; off forgets its
     // velocity and chance.

@@ -23,7 +23,7 @@ void PatternPlayer::start (int pattern) noexcept
 }
 
 void PatternPlayer::process (const PatternBank& bank, int selected, const Transport& transport, int numSamples,
-                             const std::array<int, Pattern::numDrums>& keys, juce::MidiBuffer& midi) noexcept
+                             const std::array<int, Pattern::numDrums>& keys, juce::MidiBuffer& midi, unsigned audibleDrums) noexcept
 {
     selected = juce::jlimit (0, PatternBank::numPatterns - 1, selected);
     if (! transport.playing || numSamples <= 0 || ! std::isfinite (transport.ppq) || ! (transport.bpm > 0.0))
@@ -79,7 +79,11 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     auto lastHit = -1;
     auto take = [&] (const Timeline::Hit& hit)
     {
+        // The chance is drawn for a silenced drum too, so the others' draws
+        // stay as they were.
         if (hit.chance < 100 && chance.nextInt (100) >= hit.chance)
+            return;
+        if (((audibleDrums >> hit.drum) & 1u) == 0)
             return;
         const auto sample = juce::jlimit (0, numSamples - 1, (int) std::llround ((hit.ppq - first) / beatsPerSample));
         lastHit = std::max (lastHit, sample);

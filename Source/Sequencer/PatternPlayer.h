@@ -50,7 +50,7 @@ public:
     // Adds the block's steps to midi (which must have room for them).
     // selected: the pattern parameter's choice, 0 to 15.
     void process (const PatternBank& bank, int selected, const Transport& transport, int numSamples,
-                  const std::array<int, Pattern::numDrums>& keys, juce::MidiBuffer& midi) noexcept;
+                  const std::array<int, Pattern::numDrums>& keys, juce::MidiBuffer& midi, unsigned audibleDrums = ~0u) noexcept;
 
     // The pattern and the step (played or empty) the last block ended in,
     // for the window's light; -1 while stopped. Any thread.

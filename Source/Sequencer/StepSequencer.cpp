@@ -40,12 +40,13 @@ juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples
 {
     // Notes in the pattern octave choose patterns. They reach the drums as
     // any note does, and play none unless a drum has that key.
+    lastBlockTime = juce::Time::getMillisecondCounter();
     const auto first = firstPatternNote.load();
     for (const auto metadata : midi)
     {
         const auto message = metadata.getMessage();
         const auto note = message.getNoteNumber();
-        if (message.isNoteOn() && note >= first && note < first + PatternBank::numPatterns && std::find (keys.begin(), keys.end(), note) == keys.end())
+        if (first >= 0 && message.isNoteOn() && note >= first && note < first + PatternBank::numPatterns && std::find (keys.begin(), keys.end(), note) == keys.end())
             player.choose (note - first);
     }
 
@@ -74,11 +75,16 @@ juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples
         transport = { true, internalPpq, tempo.load() };
         internalPpq += numSamples * transport.bpm / 60.0 / sampleRate;
     }
+    // Pattern Play off stops the internal clock too: Play shows it stopped.
     if (! parameters.isPlayOn())
+    {
         transport.playing = false;
+        internalPlaying = false;
+    }
+    clockRunning = transport.playing;
 
     steps.clear();
-    player.process (patterns.acquire(), parameters.getPattern(), transport, numSamples, keys, steps);
+    player.process (patterns.acquire(), parameters.getPattern(), transport, numSamples, keys, steps, audibleDrums());
     if (steps.isEmpty())
         return midi;
 
@@ -93,6 +99,13 @@ juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples
     return midi;
 }
 
+unsigned StepSequencer::audibleDrums() const noexcept
+{
+    const auto all = (1u << Pattern::numDrums) - 1u;
+    const auto soloed = soloedDrums.load() & all;
+    return (soloed != 0 ? soloed : all) & ~mutedDrums.load();
+}
+
 void StepSequencer::writeTo (juce::ValueTree& state) const
 {
     auto setOrRemove = [&] (const char* property, bool isDefault, const juce::var& value)
@@ -103,7 +116,10 @@ void StepSequencer::writeTo (juce::ValueTree& state) const
             state.setProperty (property, value, nullptr);
     };
     setOrRemove (tempoProperty, tempo.load() == defaultTempo, tempo.load());
-    setOrRemove (firstNoteProperty, firstPatternNote.load() == defaultFirstPatternNote, firstPatternNote.load());
+    const auto first = firstPatternNote.load();
+    setOrRemove (firstNoteProperty, first == defaultFirstPatternNote, first < 0 ? juce::var ("off") : juce::var (first));
+    setOrRemove (mutedProperty, mutedDrums.load() == 0, (int) mutedDrums.load());
+    setOrRemove (soloedProperty, soloedDrums.load() == 0, (int) soloedDrums.load());
 }
 
 void StepSequencer::writeBankTo (juce::XmlElement& root) const
@@ -120,7 +136,11 @@ void StepSequencer::readFrom (const juce::ValueTree& state, const juce::XmlEleme
         return text.isNotEmpty() && text.containsOnly ("0123456789.") ? text.getDoubleValue() : fallback;
     };
     setTempo (number (tempoProperty, defaultTempo));
-    setFirstPatternNote ((int) number (firstNoteProperty, defaultFirstPatternNote));
+    const auto notesOff = state.getProperty (firstNoteProperty).toString().trim() == "off";
+    setFirstPatternNote (notesOff ? patternNotesOff : (int) number (firstNoteProperty, defaultFirstPatternNote));
+    const auto all = (1u << Pattern::numDrums) - 1u;
+    mutedDrums = (unsigned) number (mutedProperty, 0.0) & all;
+    soloedDrums = (unsigned) number (soloedProperty, 0.0) & all;
 
     const auto read = bank != nullptr ? PatternBank::fromXml (*bank) : std::nullopt;
     patterns.set (read ? *read : PatternBank::factory());

@@ -19,7 +19,8 @@
 //
 // Kept in the saved state beside the parameters, each only when not its
 // default: the bank (a "Patterns" element) when it is not the factory
-// bank, the internal tempo and the octave's first note.
+// bank, the internal tempo, the octave's first note (or "off"), and the
+// drums muted and soloed.
 class StepSequencer
 {
 public:
@@ -45,10 +46,28 @@ public:
     void setTempo (double bpm) noexcept;
     double getTempo() const noexcept { return tempo.load(); }
 
-    // The first of the sixteen notes that choose patterns, 0 to 112.
-    static constexpr int defaultFirstPatternNote = 72;
-    void setFirstPatternNote (int note) noexcept { firstPatternNote = juce::jlimit (0, 127 - 15, note); }
+    // The first of the sixteen notes that choose patterns, 0 to 112, or
+    // patternNotesOff: no note chooses a pattern.
+    static constexpr int defaultFirstPatternNote = 72, patternNotesOff = -1;
+    void setFirstPatternNote (int note) noexcept { firstPatternNote = note < 0 ? patternNotesOff : juce::jlimit (0, 127 - 15, note); }
     int getFirstPatternNote() const noexcept { return firstPatternNote.load(); }
+
+    // Mute and solo per drum: a muted drum's steps play no note; while any
+    // drum is soloed, only the soloed ones play theirs (a mute still
+    // holds). A drum's own key plays it all the same. Kept in the state, not
+    // in a pattern; no step of the history.
+    void setMuted (size_t drum, bool muted) noexcept { setFlag (mutedDrums, drum, muted); }
+    void setSoloed (size_t drum, bool soloed) noexcept { setFlag (soloedDrums, drum, soloed); }
+    bool isMuted (size_t drum) const noexcept { return (mutedDrums.load() >> drum) & 1u; }
+    bool isSoloed (size_t drum) const noexcept { return (soloedDrums.load() >> drum) & 1u; }
+    // The drums whose steps play, one bit each (kick the lowest).
+    unsigned audibleDrums() const noexcept;
+
+    // Whether a clock (the host's or the internal one) ran the patterns in
+    // the last block, and when the last block was (Time::getMillisecondCounter):
+    // a window can tell a clock that runs from one nothing drives.
+    bool isClockRunning() const noexcept { return clockRunning.load(); }
+    juce::uint32 getLastBlockTime() const noexcept { return lastBlockTime.load(); }
 
     // Tells the host the patterns, the tempo or the pattern notes changed
     // (they are no parameters): hosts that listen mark the session changed.
@@ -60,12 +79,23 @@ public:
     // The state's root properties and element.
     static constexpr const char* tempoProperty = "patternTempo";
     static constexpr const char* firstNoteProperty = "patternNotes";
+    static constexpr const char* mutedProperty = "patternMutes";
+    static constexpr const char* soloedProperty = "patternSolos";
     static constexpr const char* bankTag = PatternBank::tag;
     void writeTo (juce::ValueTree& state) const;
     void writeBankTo (juce::XmlElement& root) const;
     void readFrom (const juce::ValueTree& state, const juce::XmlElement* bank);
 
 private:
+    static void setFlag (std::atomic<unsigned>& flags, size_t drum, bool on) noexcept
+    {
+        const auto bit = 1u << drum;
+        if (on)
+            flags.fetch_or (bit);
+        else
+            flags.fetch_and (~bit);
+    }
+
     juce::AudioProcessor& processor;
     SequencerParameters parameters;
     PatternStore patterns;
@@ -78,6 +108,9 @@ private:
     std::atomic<bool> internalPlaying { false }, internalRestart { false };
     std::atomic<double> tempo { defaultTempo };
     std::atomic<int> firstPatternNote { defaultFirstPatternNote };
+    std::atomic<unsigned> mutedDrums { 0 }, soloedDrums { 0 };
+    std::atomic<bool> clockRunning { false };
+    std::atomic<juce::uint32> lastBlockTime { 0 };
     double internalPpq = 0.0; // audio thread
 
     JUCE_DECLARE_NON_COPYABLE (StepSequencer)
