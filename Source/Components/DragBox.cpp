@@ -7,7 +7,7 @@ namespace
 } // namespace
 
 DragBox::DragBox (Steps dragSteps, const juce::String& valuePrefix, const juce::String& valueSuffix)
-    : juce::Slider (juce::Slider::LinearBar, juce::Slider::TextBoxLeft)
+    : PanelLayout::TypableSlider (juce::Slider::LinearBar, juce::Slider::TextBoxLeft)
     , steps (dragSteps)
     , prefix (valuePrefix)
     , suffix (valueSuffix)
@@ -45,7 +45,7 @@ void DragBox::mouseDown (const juce::MouseEvent& e)
         return;
     if (e.mods.isPopupMenu())
     {
-        juce::Slider::mouseDown (e);
+        PanelLayout::TypableSlider::mouseDown (e);
         return;
     }
     lastPosition = e.position;
@@ -77,15 +77,9 @@ void DragBox::mouseUp (const juce::MouseEvent& e)
         return;
     if (moved)
         drag.reset();
-    else if (e.getNumberOfClicks() < 2)
+    else
         showTextBox();
     moved = false;
-}
-
-void DragBox::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    hideTextBox (false);
-    juce::Slider::mouseDoubleClick (e);
 }
 
 void DragBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "Components/PanelLayout.h"
 
 // A value in a box, as a drum machine's tempo is: a drag (right or up) moves
 // it from where it was, by perPixel a pixel (finePerPixel with Shift held);
 // a wheel notch moves it by wheelStep (fineWheelStep with Shift); a click
 // that does not move opens the box for typing, where text that is no number
-// is refused; a double-click gives the default. Each drag, each turn of the
+// is refused. Each drag, each turn of the
 // wheel and each typed value reaches onDragStart, onValueChange and
-// onDragEnd as a slider's gestures do.
-class DragBox : public juce::Slider
+// onDragEnd as a slider's gestures do; after typing, the keys go back to
+// the editor.
+class DragBox : public PanelLayout::TypableSlider
 {
 public:
     struct Steps
@@ -28,7 +29,6 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
 private:

@@ -30,6 +30,59 @@ namespace PanelLayout
         };
     }
 
+    // A slider whose own text box (a typed value) gives the keys back to
+    // the editor as returnKeysToEditor does; the box is made again whenever
+    // the slider's looks change, and each new one is hooked.
+    class TypableSlider : public juce::Slider
+    {
+    public:
+        TypableSlider() { hookTextBox(); }
+        TypableSlider (SliderStyle style, TextEntryBoxPosition box)
+            : juce::Slider (style, box)
+        {
+            hookTextBox();
+        }
+
+        void lookAndFeelChanged() override
+        {
+            juce::Slider::lookAndFeelChanged();
+            hookTextBox();
+        }
+
+        // True while a typed value is being taken (from the box's showing
+        // until just after it goes): a change then is a typed one, a step of
+        // its own.
+        bool isTyped() const noexcept { return typed; }
+
+    private:
+        void hookTextBox()
+        {
+            for (auto* child : getChildren())
+                if (auto* box = dynamic_cast<juce::Label*> (child))
+                {
+                    returnKeysToEditor (*box);
+                    auto giveKeysBack = box->onEditorHide;
+                    box->onEditorShow = [this]
+                    {
+                        typed = true;
+                    };
+                    // The typed value is taken just after the box goes: the
+                    // flag holds until then.
+                    box->onEditorHide = [this, giveKeysBack]
+                    {
+                        giveKeysBack();
+                        juce::MessageManager::callAsync ([slider = juce::Component::SafePointer<TypableSlider> (this)]
+                                                         {
+                                                             if (slider != nullptr)
+                                                                 slider->typed = false;
+                                                         });
+                    };
+                }
+        }
+
+        bool typed = false;
+    };
+
     // Drum strips put their trigger button at fixed panel coordinates, wide
     // enough for its caption.
     inline constexpr int triggerLeft = 850;

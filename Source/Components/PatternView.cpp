@@ -66,6 +66,7 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     {
         if (const auto id = notesChoice.getSelectedId(); id > 0)
             PatternEdits::setFirstPatternNote (sequencer, history, id == notesOffId ? StepSequencer::patternNotesOff : id - 1);
+        refresh();
     };
     addAndMakeVisible (notesChoice);
 
@@ -119,7 +120,6 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
 
     tempo.setRange (StepSequencer::slowestTempo, StepSequencer::fastestTempo, 0.1);
     tempo.setNumDecimalPlacesToDisplay (1);
-    tempo.setDoubleClickReturnValue (true, StepSequencer::defaultTempo);
     tempo.setTooltip ("The tempo of Play, when no host's transport leads: drag (Shift: finely), turn the wheel, or click and type");
     bindDrag (
         tempo, []
@@ -173,7 +173,6 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
 
     swing.setRange (Pattern::minSwing, Pattern::maxSwing, 1.0);
     swing.updateText();
-    swing.setDoubleClickReturnValue (true, Pattern::minSwing);
     swing.setTooltip ("How late every second step is: 50 % straight, 75 % half a step; drag, turn the wheel, or click and type");
     bindDrag (
         swing, [this]
@@ -418,11 +417,11 @@ void PatternView::editShown (const juce::String& setting, const std::function<vo
 // A slider's drag is one step of the history from press to release; so is
 // each turn of the wheel (JUCE wraps one in a drag), and the turns of a burst
 // join; a typed value is a step of its own.
-void PatternView::bindDrag (juce::Slider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply)
+void PatternView::bindDrag (PanelLayout::TypableSlider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply)
 {
-    slider.onDragStart = [this, name]
+    slider.onDragStart = [this, name, &slider]
     {
-        history.beginStep (name(), EditHistory::Scope::sequencer(), name());
+        history.beginStep (name(), EditHistory::Scope::sequencer(), slider.isTyped() ? juce::String() : name());
         ++openSteps;
     };
     slider.onDragEnd = [this]

@@ -67,6 +67,10 @@ public:
     juce::TextButton& getCopyButton() noexcept { return copyButton; }
     juce::TextButton& getPasteButton() noexcept { return pasteButton; }
 
+    // What the line under the steps says: the hint, or a word on the
+    // pattern notes.
+    juce::String getHint() const { return hint.getText(); }
+
     // What the notice line says, or empty.
     juce::String getNotice() const { return notice.isVisible() ? notice.getText() : juce::String(); }
 
@@ -113,7 +117,7 @@ private:
     juce::String keyWarning() const;                                // what the hint line says when the pattern notes cover a drum's key
     void tap();
     void editShown (const juce::String& setting, const std::function<void (Pattern&)>& change, bool burstsJoin = false);
-    void bindDrag (juce::Slider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply);
+    void bindDrag (PanelLayout::TypableSlider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply);
     void showNotice (const juce::String& text);
     void timerCallback() override;
 
@@ -139,7 +143,7 @@ private:
     // quarter of a percent a pixel, a percent a notch.
     DragBox tempo { { 0.2, 0.02, 1.0, 0.1 }, "", " BPM" };
     DragBox swing { { 0.25, 0.05, 1.0, 1.0 }, "Swing ", " %" };
-    juce::Slider length;
+    PanelLayout::TypableSlider length;
     juce::Label lengthLabel, stepLabel, nextLabel;
     juce::ComboBox stepChoice, nextChoice;
     juce::TextButton clearButton { "Clear" }, copyButton { "Copy" }, pasteButton { "Paste" };

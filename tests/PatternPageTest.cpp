@@ -1,0 +1,472 @@
+// Guards the patterns' page as a drum machine's user meets it, through real
+// pointer, wheel and key events in a window: tempo and swing that move from
+// where they are, typed text that is no number refused, Space and Play
+// that always show whether a clock runs, painting along a row, mute and
+// solo, the pattern notes' "Off", and a grid that reads by beats and
+// follows the light.
+#include <gtest/gtest.h>
+
+#include "EditorEvents.h"
+#include "PluginEditor.h"
+#include "RenderHelpers.h"
+
+using namespace RenderHelpers;
+using EditorEvents::findAll;
+using EditorEvents::RealWindow;
+
+namespace
+{
+    bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
+    constexpr float notch = 50.0f / 256.0f; // one wheel notch as JUCE reports it on X11
+
+    struct Page
+    {
+        std::unique_ptr<TamborixAudioProcessor> processor = makeProcessor();
+        std::unique_ptr<TamborixAudioProcessorEditor> editor;
+        std::unique_ptr<RealWindow> window;
+
+        Page()
+        {
+            processor->setRateAndBufferSizeDetails (48000.0, 512);
+            processor->prepareToPlay (48000.0, 512);
+            editor.reset (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
+            window = std::make_unique<RealWindow> (*editor);
+            window->click (window->centreOf (editor->getTopBar().getPageButton (true)));
+        }
+        ~Page()
+        {
+            window.reset();
+            editor.reset();
+        }
+
+        PatternView& view() { return editor->getPatternView(); }
+        StepSequencer& sequencer() { return processor->getSequencer(); }
+        juce::Point<float> centreOf (juce::Component& c) { return window->centreOf (c); }
+        juce::Point<float> stepAt (int drum, int column)
+        {
+            return editor->getLocalPoint (&view(), view().getStepBounds (drum, column).getCentre()).toFloat();
+        }
+
+        // Types text into a slider's own box (opened by a click on it) and
+        // presses Return, as a person does.
+        void type (juce::Slider& slider, const juce::String& text)
+        {
+            auto* box = findAll<juce::Label> (slider).front();
+            window->click (centreOf (*box));
+            auto* editorBox = box->getCurrentTextEditor();
+            ASSERT_NE (editorBox, nullptr) << "a click opens the box";
+            editorBox->setText (text, false);
+            box->hideEditor (false); // what the box's Return comes to (TextEditor posts it to the message loop)
+        }
+
+        void wheel (juce::Component& c, float delta, juce::ModifierKeys held = {})
+        {
+            const juce::ScopedValueSetter<juce::ModifierKeys> holding (juce::ModifierKeys::currentModifiers, held);
+            window->wheel (centreOf (c), delta);
+        }
+
+        void processBlocks (int blocks)
+        {
+            juce::AudioBuffer<float> audio (2, 512);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < blocks; ++b)
+                processor->processBlock (audio, midi);
+            editor->refreshLights();
+        }
+    };
+
+    // The drums whose notes the sequencer gives over a bar at 120 BPM,
+    // counted by key (kick 36, snare 38, hat 42, wood 43).
+    std::map<int, int> notesOverABar (TamborixAudioProcessor& processor)
+    {
+        auto& sequencer = processor.getSequencer();
+        setParameter (processor, SequencerParameters::playId, 1.0f);
+        std::map<int, int> counts;
+        const std::array<int, 4> drumKeys { 36, 38, 42, 43 };
+        sequencer.setInternalPlaying (false);
+        sequencer.setInternalPlaying (true);
+        for (int block = 0; block < 96000 / 512; ++block)
+        {
+            juce::MidiBuffer none;
+            for (const auto metadata : sequencer.process (none, 512, nullptr, drumKeys))
+                if (metadata.getMessage().isNoteOn())
+                    ++counts[metadata.getMessage().getNoteNumber()];
+        }
+        sequencer.setInternalPlaying (false);
+        return counts;
+    }
+} // namespace
+
+// A 46-pixel drag moves the tempo 9.2 BPM from where it was (not to the
+// pointer's place), a tenth of that with Shift; a wheel notch is a BPM, a
+// tenth with Shift; a click opens the box, where "fast" is refused and
+// "133 BPM" taken; swing moves the same way and a click never jumps it.
+TEST (EditorWindow, TempoAndSwingMoveFromWhereTheyAreAndRefuseWhatIsNoNumber)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    Page page;
+    auto& tempo = page.view().getTempoSlider();
+    auto& sequencer = page.sequencer();
+    auto& history = page.processor->getHistory();
+    sequencer.setTempo (97.3);
+    page.view().refresh();
+
+    // From the box's left end and from its right end alike.
+    for (const auto from : { tempo.getLocalBounds().toFloat().getCentre().withX (4.0f), tempo.getLocalBounds().toFloat().getCentre().withX ((float) tempo.getWidth() - 4.0f) })
+    {
+        sequencer.setTempo (97.3);
+        page.view().refresh();
+        page.window->drag (page.editor->getLocalPoint (&tempo, from), { 2.0f, 0.0f }, 23);
+        EXPECT_NEAR (sequencer.getTempo(), 97.3 + 9.2, 0.051) << "from x " << from.x;
+    }
+    sequencer.setTempo (97.3);
+    page.view().refresh();
+    page.window->drag (page.centreOf (tempo), { 2.0f, 0.0f }, 23, juce::ModifierKeys::shiftModifier);
+    EXPECT_NEAR (sequencer.getTempo(), 97.3 + 0.9, 0.051);
+    page.window->drag (page.centreOf (tempo), { 0.0f, 2.0f }, 10); // down lowers it
+    EXPECT_NEAR (sequencer.getTempo(), 98.2 - 4.0, 0.051);
+
+    sequencer.setTempo (120.0);
+    page.view().refresh();
+    page.wheel (tempo, notch);
+    EXPECT_NEAR (sequencer.getTempo(), 121.0, 1.0e-9);
+    page.wheel (tempo, -notch);
+    page.wheel (tempo, -notch);
+    EXPECT_NEAR (sequencer.getTempo(), 119.0, 1.0e-9);
+    page.wheel (tempo, notch, juce::ModifierKeys::shiftModifier);
+    EXPECT_NEAR (sequencer.getTempo(), 119.1, 1.0e-9);
+    EXPECT_EQ (history.getUndoName(), "tempo");
+
+    // Typed: a number with or without its unit; anything else leaves it.
+    const auto steps = history.getNumUndoable();
+    for (const auto* text : { "fast", "", "BPM", "1e400" })
+    {
+        page.type (tempo, text);
+        EXPECT_NEAR (sequencer.getTempo(), 119.1, 1.0e-9) << text;
+    }
+    EXPECT_EQ (history.getNumUndoable(), steps);
+    page.type (tempo, "133 BPM");
+    EXPECT_NEAR (sequencer.getTempo(), 133.0, 1.0e-9);
+    page.type (tempo, "87.5");
+    EXPECT_NEAR (sequencer.getTempo(), 87.5, 1.0e-9);
+    page.type (tempo, "900");
+    EXPECT_NEAR (sequencer.getTempo(), StepSequencer::fastestTempo, 1.0e-9);
+    // After typing, the keys are the window's again: Ctrl+Z undoes it.
+    EXPECT_TRUE (page.window->key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_NEAR (sequencer.getTempo(), 87.5, 1.0e-9);
+
+    // Swing, pattern 1's: a click does not move it; drags and notches do.
+    auto& swing = page.view().getSwingSlider();
+    auto swingNow = [&]
+    {
+        return sequencer.getPatterns().get().patterns[0].swing;
+    };
+    ASSERT_EQ (swingNow(), 50);
+    page.window->click (page.editor->getLocalPoint (&swing, juce::Point<float> ((float) swing.getWidth() - 5.0f, 10.0f)));
+    EXPECT_EQ (swingNow(), 50);
+    ASSERT_TRUE (findAll<juce::Label> (swing).front()->isBeingEdited()) << "the click opens the box";
+    findAll<juce::Label> (swing).front()->hideEditor (true); // what its Escape comes to
+    page.window->drag (page.centreOf (swing), { 2.0f, 0.0f }, 10);
+    EXPECT_EQ (swingNow(), 55);
+    page.wheel (swing, notch);
+    EXPECT_EQ (swingNow(), 56);
+    page.type (swing, "Swing 62 %");
+    EXPECT_EQ (swingNow(), 62);
+    page.type (swing, "late");
+    EXPECT_EQ (swingNow(), 62);
+    EXPECT_EQ (history.getUndoName(), "pattern 1 swing");
+
+    // The length's own box gives the keys back too.
+    page.type (page.view().getLengthSlider(), "12");
+    EXPECT_EQ (sequencer.getPatterns().get().patterns[0].length, 12);
+    EXPECT_TRUE (page.window->key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (sequencer.getPatterns().get().patterns[0].length, 16);
+}
+
+// Taps set the tempo from their gaps (the mean of the last four), from the
+// second tap on; a pause of over two seconds starts again.
+TEST (EditorWindow, TapTempoFollowsTheTaps)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    Page page;
+    auto& tap = page.view().getTapButton();
+    auto& sequencer = page.sequencer();
+    page.window->click (page.centreOf (tap));
+    EXPECT_EQ (sequencer.getTempo(), StepSequencer::defaultTempo) << "one tap is no tempo yet";
+    for (int i = 0; i < 4; ++i)
+    {
+        juce::Thread::sleep (400); // 150 BPM
+        page.window->click (page.centreOf (tap));
+    }
+    EXPECT_NEAR (sequencer.getTempo(), 150.0, 6.0);
+    juce::Thread::sleep (2100);
+    page.window->click (page.centreOf (tap));
+    const auto kept = sequencer.getTempo();
+    juce::Thread::sleep (750); // 80 BPM
+    page.window->click (page.centreOf (tap));
+    EXPECT_NE (sequencer.getTempo(), kept);
+    EXPECT_NEAR (sequencer.getTempo(), 80.0, 4.0);
+}
+
+// Space plays and stops on either page; Play shows "Stop" only while a
+// clock runs: unticking Pattern Play stops it, and a Play that no audio
+// runs (no output device) stops again and says why.
+TEST (EditorWindow, SpaceAndPlayAlwaysShowWhetherAClockRuns)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    Page page;
+    auto& sequencer = page.sequencer();
+    auto& play = page.view().getPlayButton();
+    page.editor->grabKeyboardFocus();
+
+    const juce::KeyPress space (juce::KeyPress::spaceKey);
+    EXPECT_TRUE (page.window->key (space));
+    EXPECT_TRUE (sequencer.isInternalPlaying());
+    EXPECT_TRUE (page.view().getPlayToggle().getToggleState());
+    page.processBlocks (30);
+    EXPECT_EQ (play.getButtonText(), "Stop");
+    EXPECT_GE (page.view().getLightColumn(), 0);
+    EXPECT_TRUE (page.window->key (space));
+    EXPECT_FALSE (sequencer.isInternalPlaying());
+    page.processBlocks (1);
+    EXPECT_EQ (play.getButtonText(), "Play");
+
+    // On the sounds' page too.
+    page.editor->showPatterns (false);
+    EXPECT_TRUE (page.window->key (space));
+    EXPECT_TRUE (sequencer.isInternalPlaying());
+    EXPECT_TRUE (page.window->key (space));
+    EXPECT_FALSE (sequencer.isInternalPlaying());
+    page.editor->showPatterns (true);
+
+    // Pattern Play unticked while playing: the clock stops, Play shows it.
+    page.window->click (page.centreOf (play));
+    page.processBlocks (4);
+    EXPECT_EQ (play.getButtonText(), "Stop");
+    page.window->click (page.centreOf (page.view().getPlayToggle()));
+    EXPECT_FALSE (sequencer.isInternalPlaying());
+    page.processBlocks (1);
+    EXPECT_EQ (play.getButtonText(), "Play");
+    EXPECT_EQ (page.view().getLightColumn(), -1);
+
+    // No audio runs: Play stops again within a moment and says so.
+    page.window->click (page.centreOf (play));
+    EXPECT_EQ (play.getButtonText(), "Stop");
+    juce::Thread::sleep (700);
+    page.editor->refreshLights();
+    EXPECT_FALSE (sequencer.isInternalPlaying());
+    EXPECT_EQ (play.getButtonText(), "Play");
+    EXPECT_TRUE (page.view().getNotice().startsWith ("Not playing:")) << page.view().getNotice();
+}
+
+// A drag along a row paints: from a step that was off every step it
+// passes turns on, from one that was on every one turns off, as one step of
+// the history; an up or down drag still sets the velocity.
+TEST (EditorWindow, ADragAlongARowPaintsAsTheFirstStepTurned)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    Page page;
+    auto& history = page.processor->getHistory();
+    auto row = [&] (int drum)
+    {
+        juce::String text;
+        for (int k = 0; k < 16; ++k)
+            text << (page.sequencer().getPatterns().get().patterns[0].rows[(size_t) drum][(size_t) k].on ? "x" : ".");
+        return text;
+    };
+    ASSERT_EQ (row (0), "x...x...x...x...");
+    ASSERT_EQ (row (1), "....x.......x...");
+
+    // The snare's row from step 1 to step 8: all on, its own step 5 kept.
+    const auto from = page.stepAt (1, 0);
+    const auto to = page.stepAt (1, 7);
+    page.window->drag (from, (to - from) / 14.0f, 14);
+    EXPECT_EQ (row (1), "xxxxxxxx....x...");
+    EXPECT_EQ (history.getUndoName(), "Snare steps on");
+    const auto steps = history.getNumUndoable();
+
+    // The kick's row from step 5 back to step 1, from an on step: off.
+    const auto kickFrom = page.stepAt (0, 4);
+    page.window->drag (kickFrom, (page.stepAt (0, 0) - kickFrom) / 10.0f, 10);
+    EXPECT_EQ (row (0), "........x...x...");
+    EXPECT_EQ (history.getUndoName(), "Kick steps off");
+    EXPECT_EQ (history.getNumUndoable(), steps + 1);
+
+    history.undo();
+    EXPECT_EQ (row (0), "x...x...x...x...");
+    history.undo();
+    EXPECT_EQ (row (1), "....x.......x...");
+
+    // Straight up is still the velocity, of that step alone.
+    page.window->drag (page.stepAt (2, 0), { 0.0f, -2.0f }, 5);
+    EXPECT_EQ (history.getUndoName(), "Hi-Hat step 1 velocity");
+    EXPECT_EQ (row (2), "x.x...x...x...x.");
+    EXPECT_EQ (page.sequencer().getPatterns().get().patterns[0].rows[2][0].velocity, 110);
+}
+
+// Mute silences a drum's steps and solo isolates them (a mute still holds
+// under a solo); neither is a step of the history or a change of the
+// pattern, and both survive a save.
+TEST (EditorWindow, MuteAndSoloSilenceAndIsolateADrumAndSurviveASave)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    Page page;
+    auto& sequencer = page.sequencer();
+    const auto bank = sequencer.getPatterns().get();
+    const auto all = notesOverABar (*page.processor);
+    ASSERT_GT (all.at (36), 0);
+    ASSERT_GT (all.at (42), 0);
+
+    page.window->click (page.centreOf (page.view().getMuteButton (0)));
+    EXPECT_TRUE (page.view().getMuteButton (0).getToggleState());
+    auto muted = notesOverABar (*page.processor);
+    EXPECT_EQ (muted.count (36), 0u);
+    EXPECT_EQ (muted[42], all.at (42));
+    EXPECT_EQ (muted[38], all.count (38) ? all.at (38) : 0);
+
+    page.window->click (page.centreOf (page.view().getSoloButton (2)));
+    auto soloed = notesOverABar (*page.processor);
+    EXPECT_EQ (soloed.size(), 1u);
+    EXPECT_EQ (soloed[42], all.at (42));
+    page.window->click (page.centreOf (page.view().getSoloButton (0)));
+    EXPECT_EQ (notesOverABar (*page.processor).count (36), 0u) << "muted and soloed: the mute holds";
+
+    EXPECT_EQ (page.processor->getHistory().getNumUndoable(), 0);
+    EXPECT_EQ (sequencer.getPatterns().get(), bank);
+
+    juce::MemoryBlock state;
+    page.processor->getStateInformation (state);
+    auto restored = makeProcessor();
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    for (size_t drum = 0; drum < 4; ++drum)
+    {
+        EXPECT_EQ (restored->getSequencer().isMuted (drum), drum == 0) << drum;
+        EXPECT_EQ (restored->getSequencer().isSoloed (drum), drum == 0 || drum == 2) << drum;
+    }
+
+    // Unmuted and unsoloed, every drum plays again and the state says nothing.
+    page.window->click (page.centreOf (page.view().getMuteButton (0)));
+    page.window->click (page.centreOf (page.view().getSoloButton (0)));
+    page.window->click (page.centreOf (page.view().getSoloButton (2)));
+    EXPECT_EQ (notesOverABar (*page.processor), all);
+    page.processor->getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute (StepSequencer::mutedProperty));
+    EXPECT_FALSE (xml->hasAttribute (StepSequencer::soloedProperty));
+}
+
+// The pattern notes can be off (then a note in their octave plays as any
+// note), and the line under the steps says when their octave covers a
+// drum's key; "Off" survives a save.
+TEST (EditorWindow, ThePatternNotesCanBeOffAndSayWhenTheyCoverADrumsKey)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    Page page;
+    auto& sequencer = page.sequencer();
+    EXPECT_FALSE (page.view().getHint().contains ("cover"));
+
+    page.processor->getSetup().setKey (0, 74);
+    page.view().refresh();
+    EXPECT_TRUE (page.view().getHint().contains ("Kick (D5)")) << page.view().getHint();
+
+    auto& notes = page.view().getNotesChoice();
+    ASSERT_EQ (notes.getItemText (0), "Off");
+    notes.setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (sequencer.getFirstPatternNote(), StepSequencer::patternNotesOff);
+    EXPECT_FALSE (page.view().getHint().contains ("cover"));
+    EXPECT_EQ (page.processor->getHistory().getUndoName(), "pattern notes");
+
+    // Note 75 (pattern 4 by default) chooses nothing now.
+    const std::array<int, 4> drumKeys { 74, 38, 42, 43 };
+    setParameter (*page.processor, SequencerParameters::playId, 1.0f);
+    juce::MidiBuffer choose;
+    choose.addEvent (juce::MidiMessage::noteOn (1, 75, (juce::uint8) 100), 0);
+    sequencer.setInternalPlaying (true);
+    for (int block = 0; block < 200; ++block)
+    {
+        juce::MidiBuffer midi = block == 0 ? choose : juce::MidiBuffer();
+        sequencer.process (midi, 512, nullptr, drumKeys);
+    }
+    EXPECT_EQ (sequencer.getPlayer().getPlayingPattern(), 0);
+    sequencer.setInternalPlaying (false);
+
+    juce::MemoryBlock state;
+    page.processor->getStateInformation (state);
+    auto restored = makeProcessor();
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored->getSequencer().getFirstPatternNote(), StepSequencer::patternNotesOff);
+
+    page.processor->getHistory().undo();
+    EXPECT_EQ (sequencer.getFirstPatternNote(), StepSequencer::defaultFirstPatternNote);
+}
+
+// The grid reads by beats at every step size (a triplet eighth's beat is
+// three steps), past the length is plainly empty, and while a clock runs a
+// 32-step pattern's page follows the light; stopped, it stays put.
+TEST (EditorWindow, TheGridIsShadedByBeatsAndItsPageFollowsTheLight)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    Page page;
+    auto& view = page.view();
+    auto& grid = view.getGrid();
+    // Pattern 5 cleared, so nothing but the shading shows in its cells.
+    page.window->click (page.centreOf (view.getPatternButton (4)));
+    page.window->click (page.centreOf (view.getClearButton()));
+    const auto cleared = page.sequencer().getPatterns().get().patterns[4];
+    for (const auto& steps : cleared.rows)
+        for (const auto& step : steps)
+            ASSERT_FALSE (step.on);
+
+    auto shadeOf = [&] (int column)
+    {
+        const auto image = grid.createComponentSnapshot (grid.getLocalBounds(), false, 1.0f);
+        const auto cell = view.getStepBounds (3, column) - grid.getPosition();
+        return image.getPixelAt (cell.getCentreX(), cell.getBottom() - 6);
+    };
+    struct Case
+    {
+        StepSize size;
+        int stepsPerBeat;
+    };
+    for (const auto& c : { Case { StepSize::eighth, 2 }, Case { StepSize::eighthTriplet, 3 }, Case { StepSize::sixteenth, 4 }, Case { StepSize::sixteenthTriplet, 6 }, Case { StepSize::thirtySecond, 8 } })
+    {
+        SCOPED_TRACE (Pattern::nameOf (c.size));
+        view.getStepChoice().setSelectedId ((int) c.size + 1, juce::sendNotificationSync);
+        for (int column = 1; column < 16; ++column)
+        {
+            const auto sameBeat = column / c.stepsPerBeat == (column - 1) / c.stepsPerBeat;
+            EXPECT_EQ (shadeOf (column) == shadeOf (column - 1), sameBeat) << "column " << column;
+        }
+    }
+
+    // Past the length: not a beat's shade.
+    view.getStepChoice().setSelectedId ((int) StepSize::sixteenth + 1, juce::sendNotificationSync);
+    view.getLengthSlider().setValue (10.0, juce::sendNotificationSync);
+    EXPECT_NE (shadeOf (10), shadeOf (0));
+    EXPECT_NE (shadeOf (10), shadeOf (4));
+    EXPECT_EQ (shadeOf (10), shadeOf (15));
+
+    // Pattern 3, 32 steps: playing, the page follows; stopped, it stays.
+    page.window->click (page.centreOf (view.getPatternButton (2)));
+    page.window->click (page.centreOf (view.getPlayButton()));
+    page.processBlocks (1);
+    EXPECT_EQ (view.getPage(), 0);
+    page.processBlocks (200); // 102,400 samples: step 18 at 6,000 each
+    EXPECT_EQ (view.getPage(), 1);
+    EXPECT_EQ (view.getLightColumn(), 1);
+    page.processBlocks (200); // step 35: the second round's step 3
+    EXPECT_EQ (view.getPage(), 0);
+    page.window->click (page.centreOf (view.getPlayButton()));
+    page.window->click (page.centreOf (view.getPageButton (1)));
+    page.processBlocks (20);
+    EXPECT_EQ (view.getPage(), 1);
+}
