@@ -127,7 +127,7 @@ TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 640));
 
     // The mix strip under the others: a pan knob and an output choice per
-    // drum, a quarter of the width each.
+    // drum, in four groups of 245 (the last clear of the resize corner).
     auto* mix = stripNamed (*editor, "Mix");
     ASSERT_NE (mix, nullptr);
     EXPECT_EQ (mix->getBounds(), juce::Rectangle<int> (0, 540, 1000, 100));
@@ -137,12 +137,12 @@ TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
     ASSERT_EQ (mixKnobs.size(), 8u);
     for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i]), juce::Rectangle<int> (250 * (int) i, 565, 75, 75));
+        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i]), juce::Rectangle<int> (245 * (int) i, 565, 75, 75));
         EXPECT_EQ (labelOf (*mixKnobs[2 * i]).getText(), "Pan");
-        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i + 1]), juce::Rectangle<int> (250 * (int) i + 75, 565, 75, 75));
+        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i + 1]), juce::Rectangle<int> (245 * (int) i + 75, 565, 75, 75));
         EXPECT_EQ (labelOf (*mixKnobs[2 * i + 1]).getText(), "Velocity");
         EXPECT_EQ (mixStrip->getOutputChoice (i).getText(), "Mix");
-        const juce::Rectangle<int> group (250 * (int) i + 148, 565, 102, 75);
+        const juce::Rectangle<int> group (245 * (int) i + 148, 565, 97, 75);
         for (auto* part : std::initializer_list<juce::Component*> { &mixStrip->getOutputChoice (i), &mixStrip->getKeyLabel (i), &mixStrip->getLearnButton (i) })
             EXPECT_TRUE (group.contains (boundsIn (*editor, *part))) << part->getTitle();
     }
@@ -547,6 +547,17 @@ TEST (Editor, SavingAKitAsksForANameAndNeverReplacesOneUnasked)
     buttonNamed (selector, "Cancel").onClick();
     EXPECT_EQ (userKits.folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 
+    // A factory kit's name is refused too, whatever its case: the menu
+    // would list two of it.
+    buttonNamed (selector, "Save...").onClick();
+    nameEditor.setText ("trap");
+    buttonNamed (selector, "Save").onClick();
+    ASSERT_NO_THROW (buttonNamed (selector, "Rename"));
+    buttonNamed (selector, "Rename").onClick();
+    EXPECT_TRUE (nameEditor.isVisible());
+    buttonNamed (selector, "Cancel").onClick();
+    EXPECT_EQ (userKits.folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
     // After reopening, the kit is in the menu and chosen.
     editor.reset (processor->createEditor());
     auto& menu = *findAll<juce::ComboBox> (kitSelectorOf (*editor)).front();
@@ -627,8 +638,21 @@ TEST (Editor, ScalesAsAWholeAndEveryNameFits)
         if (label->getText().isEmpty() || ! label->isVisible() || dynamic_cast<juce::Slider*> (label->getParentComponent()) != nullptr || label->findParentComponentOfClass<juce::ComboBox>() != nullptr)
             continue;
         SCOPED_TRACE (label->getText());
-        EXPECT_LE (label->getFont().getStringWidthFloat (label->getText()), (float) label->getWidth() - 2.0f);
-        EXPECT_LE (label->getFont().getHeight(), (float) label->getHeight());
+        // A label tall enough for two lines may wrap its text at a space:
+        // then each line must fit, never squeezed.
+        const auto font = label->getFont();
+        const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+        EXPECT_LE (font.getHeight(), (float) area.getHeight());
+        if (font.getStringWidthFloat (label->getText()) > (float) label->getWidth() - 2.0f && font.getHeight() * 2.0f <= (float) area.getHeight())
+        {
+            EXPECT_EQ (label->getMinimumHorizontalScale(), 1.0f) << "wrapped, not squeezed";
+            for (const auto& word : juce::StringArray::fromTokens (label->getText(), " ", ""))
+                EXPECT_LE (font.getStringWidthFloat (word), (float) area.getWidth()) << word;
+        }
+        else
+        {
+            EXPECT_LE (font.getStringWidthFloat (label->getText()), (float) label->getWidth() - 2.0f);
+        }
     }
 }
 

@@ -664,6 +664,12 @@ TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
                     << control->getTitle() << " / " << control->getName() << " is covered by " << (hit != nullptr ? hit->getName() : juce::String ("nothing"));
                 EXPECT_TRUE (editor->getScreenBounds().contains (control->getScreenBounds()))
                     << control->getTitle() << " / " << control->getName() << " is cut off";
+                // Clear of the window's right edge and of its resize corner.
+                EXPECT_LE (editor->getLocalArea (control, control->getLocalBounds()).getRight(), editor->getWidth() - 3)
+                    << control->getTitle() << " / " << control->getName() << " touches the right edge";
+                for (auto* corner : findAll<juce::ResizableCornerComponent> (*editor))
+                    EXPECT_FALSE (corner->getScreenBounds().intersects (control->getScreenBounds()))
+                        << control->getTitle() << " / " << control->getName() << " lies under the resize corner";
                 ++checked;
             }
             EXPECT_GT (checked, patterns ? 60 : 70);

@@ -245,6 +245,17 @@ void KitSelector::saveNamed()
         return;
     }
 
+    // A factory kit's name would list two kits of one name in the menu.
+    for (const auto& kit : kits)
+        if (kit.isFactoryKit() && kit.name.equalsIgnoreCase (name))
+        {
+            ask ("\"" + kit.name + "\" is a factory kit: give yours a name of its own.", "Rename", [this]
+                 {
+                     askForName();
+                 });
+            return;
+        }
+
     if (const auto file = Kits::userKitFolder().getChildFile (Kits::fileNameFor (name)); file.exists())
     {
         // The kit in that file goes, under whatever name it has (two names
@@ -269,6 +280,19 @@ void KitSelector::ask (const juce::String& question, const juce::String& goOnTex
     goOnButton.setButtonText (goOnText);
     goOn = std::move (goOnAction);
     setMode (Mode::asking);
+    // Return goes on, Escape cancels (keyPressed), as in the name box.
+    if (isShowing())
+        goOnButton.grabKeyboardFocus();
+}
+
+bool KitSelector::keyPressed (const juce::KeyPress& key)
+{
+    if (mode == Mode::asking && key == juce::KeyPress (juce::KeyPress::escapeKey))
+    {
+        setMode (Mode::browsing);
+        return true;
+    }
+    return false;
 }
 
 void KitSelector::save (const juce::String& name, bool replaceExisting)

@@ -18,6 +18,7 @@ public:
     ~KitSelector() override;
 
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // The kits in menu order, and the one chosen (-1: none).
     const std::vector<Kit>& getKits() const { return kits; }

@@ -5,7 +5,10 @@
 
 namespace
 {
-    constexpr float nameFontSize = 15.0f, smallestFontSize = 10.0f;
+    // A name that does not fit one line at 12 points takes two lines at 12
+    // (the label holds two), rather than a font too small to read once the
+    // window is scaled down.
+    constexpr float nameFontSize = 15.0f, smallestOneLineSize = 12.0f, twoLineSize = 12.0f, smallestFontSize = 10.0f;
     constexpr int cellWidth = 75, knobHeight = 50, nameHeight = 25; // a cell's width until a strip gives it another
 } // namespace
 
@@ -22,6 +25,8 @@ LabeledSlider::LabeledSlider (juce::String labelText, juce::AudioProcessorValueT
 
     label.setColour (juce::Label::textColourId, juce::Colours::white);
     label.setJustificationType (juce::Justification::centred);
+    label.setBorderSize ({ 0, 3, 0, 3 });
+    label.setMinimumHorizontalScale (1.0f); // wrapped, never squeezed
     label.setFont (juce::Font (fontSizeToFit (labelText, cellWidth), juce::Font::plain));
     label.setAccessible (false); // the knob carries the name and the value
 
@@ -57,8 +62,26 @@ LabeledSlider::~LabeledSlider() { slider.removeListener (this); }
 
 float LabeledSlider::fontSizeToFit (const juce::String& text, int width)
 {
+    const auto fits = [&] (float size, const juce::String& line)
+    {
+        return juce::Font (size, juce::Font::plain).getStringWidthFloat (line) <= (float) width - 6.0f;
+    };
     auto size = nameFontSize;
-    while (size > smallestFontSize && juce::Font (size, juce::Font::plain).getStringWidthFloat (text) > (float) width - 4.0f)
+    while (size > smallestOneLineSize && ! fits (size, text))
+        size -= 0.5f;
+    if (fits (size, text))
+        return size;
+
+    // Two lines, split at the space nearest the middle.
+    const auto middle = text.length() / 2;
+    auto split = -1;
+    for (int i = 0; i < text.length(); ++i)
+        if (text[i] == ' ' && (split < 0 || std::abs (i - middle) < std::abs (split - middle)))
+            split = i;
+    if (split > 0 && fits (twoLineSize, text.substring (0, split)) && fits (twoLineSize, text.substring (split + 1)))
+        return twoLineSize;
+
+    while (size > smallestFontSize && ! fits (size, text))
         size -= 0.5f;
     return size;
 }

@@ -8,7 +8,10 @@ namespace
     constexpr const char* drumTitles[] = { "Kick", "Snare", "Hi-Hat", "Wood Block" };
     constexpr const char* panIds[] = { "KICK_PAN", "SNARE_PAN", "HIHAT_PAN", "WOOD_PAN" };
     constexpr const char* velocityIds[] = { "KICK_VELOCITY", "SNARE_VELOCITY", "HIHAT_VELOCITY", "WOOD_VELOCITY" };
-    constexpr int groupWidth = 250;
+    // Four groups from the left edge; the last one's right column ends
+    // clear of the window's edge, and its output menu clear of the resize
+    // corner, down to the smallest window.
+    constexpr int groupWidth = 245;
 } // namespace
 
 MixComponent::MixComponent (TamborixAudioProcessor& audioProcessor, juce::AudioProcessorValueTreeState& apvts)
@@ -141,10 +144,10 @@ void MixComponent::resized()
         const auto x = (int) i * groupWidth;
         drums[i]->pan->setBounds (x, 25, 75, 75);
         drums[i]->velocity->setBounds (x + 75, 25, 75, 75);
-        drums[i]->name.setBounds (x + 148, 27, 100, 20);
-        drums[i]->key.setBounds (x + 148, 49, 54, 20);
-        drums[i]->learn->setBounds (x + 202, 49, 46, 20);
-        drums[i]->output->setBounds (x + 150, 72, 98, 24);
+        drums[i]->name.setBounds (x + 148, 27, 94, 20);
+        drums[i]->key.setBounds (x + 148, 49, 52, 20);
+        drums[i]->learn->setBounds (x + 200, 49, 42, 20);
+        drums[i]->output->setBounds (x + 148, 72, 90, 24);
     }
 }
 
