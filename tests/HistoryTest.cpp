@@ -893,6 +893,7 @@ TEST (Editor, TypedValuesAreReadInTheUnitTheKnobShows)
         float before;
         const char* typed;
         float after;
+        bool taken = true;
     };
     const Case cases[] = {
         { "KICK_DECAY", 0.25f, "300", 0.3f },       // shows "250 ms"
@@ -902,13 +903,19 @@ TEST (Editor, TypedValuesAreReadInTheUnitTheKnobShows)
         { "WOOD_CUTOFF", 500.0f, "450", 450.0f }, // shows "500 Hz"
         { "KICK_NOTE", 33.0f, "40 Hz", 27.0f },   // D#1 (38.9 Hz) is nearest
         { "WOOD_NOTE", 60.0f, "2k", 72.0f },      // held at the highest note
-        { "KICK_VELOCITY", 0.0f, "30", 0.3f },
+        { "KICK_VELOCITY", 0.0f, "30", 0.3f },    // percent: shows "0 %"
+        { "KICK_VELOCITY", 0.0f, "45 %", 0.45f },
+        { "KICK_VELOCITY", 0.5f, "0.3", 0.0f },            // 0.3 %, as shown: whole percents
+        { "SNARE_GATE_THRESHOLD", -40.0f, "-30", -30.0f }, // dB: shows "-40.0 dB"
+        { "SNARE_GATE_THRESHOLD", -40.0f, "-25.5 dB", -25.5f },
+        { "KICK_DECAY", 0.25f, "loud", 0.25f, false }, // no number: refused, kept
+        { "WOOD_CUTOFF", 7500.0f, "bright", 7500.0f, false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " typed " + c.typed);
         setParameter (*processor, c.id, c.before);
-        ASSERT_TRUE (knobFor (*editor, c.id).setFromText (c.typed));
-        EXPECT_NEAR (processor->getApvts().getRawParameterValue (c.id)->load(), c.after, c.after * 1.0e-4f + 1.0e-6f);
+        EXPECT_EQ (knobFor (*editor, c.id).setFromText (c.typed), c.taken);
+        EXPECT_NEAR (processor->getApvts().getRawParameterValue (c.id)->load(), c.after, std::abs (c.after) * 1.0e-4f + 1.0e-6f);
     }
 }

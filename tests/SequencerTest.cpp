@@ -440,6 +440,40 @@ TEST (PatternPlayer, ChangesWaitForThePatternsEndChainsPlayInOrderAndChanceIsSee
     }
     EXPECT_GE (played, 8);
     EXPECT_LE (played, 35);
+
+    // Over seeds 1 to 1,000, every chance step of the glitch groove (14:
+    // chances from 10 to 90 %, the first step among them) plays in a share
+    // near its chance: within three standard deviations of 1,000 fair
+    // draws (3 points at 10 %, 4.7 at 50 %; 3 points at 50 % would be 1.9,
+    // which a fair generator misses for one step in 17).
+    PatternBank glitch;
+    glitch.patterns[0] = PatternBank::factory().patterns[13];
+    auto& groove = glitch.patterns[0];
+    groove.rows[2][0].chance = 10; // the first step left to chance too
+    groove.next = -1;
+    const auto roundSamples = (int) std::llround (groove.lengthTicks() / (double) Pattern::ticksPerBeat * playerRate / 2.0);
+    std::map<std::pair<int, int>, int> plays; // (drum, sample) -> seeds it played in
+    for (juce::int64 seed = 1; seed <= 1000; ++seed)
+    {
+        PatternPlayer p;
+        p.prepare (playerRate);
+        p.seed (seed);
+        juce::MidiBuffer events;
+        p.process (glitch, 0, { true, 0.0, 120.0 }, roundSamples - 1, keys, events);
+        for (const auto metadata : events)
+            ++plays[std::make_pair ((int) (std::find (keys.begin(), keys.end(), metadata.getMessage().getNoteNumber()) - keys.begin()), metadata.samplePosition)];
+    }
+    int chanceSteps = 0;
+    for (int drum = 0; drum < Pattern::numDrums; ++drum)
+        for (int k = 0; k < groove.length; ++k)
+            if (const auto& step = groove.rows[(size_t) drum][(size_t) k]; step.on && step.chance < 100)
+            {
+                ++chanceSteps;
+                const auto sample = (int) std::llround (groove.stepStartTicks (k) / (double) Pattern::ticksPerBeat * playerRate / 2.0);
+                const auto p = step.chance / 100.0;
+                EXPECT_NEAR (plays[std::make_pair (drum, sample)] / 10.0, step.chance, 300.0 * std::sqrt (p * (1.0 - p) / 1000.0)) << "drum " << drum << " step " << k + 1;
+            }
+    EXPECT_GE (chanceSteps, 8);
 }
 
 namespace
