@@ -470,3 +470,45 @@ TEST (EditorWindow, TheGridIsShadedByBeatsAndItsPageFollowsTheLight)
     page.processBlocks (20);
     EXPECT_EQ (view.getPage(), 1);
 }
+
+// A bank file that would need repairing is refused in the window as by the
+// renderer: the page says what is wrong, and the bank and the history stay
+// as they were.
+TEST (EditorWindow, ABankFileThatIsNoBankIsRefusedAndChangesNothing)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    Page page;
+    const juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    const juce::String kicks = "<Row drum=\"kick\" steps=\"100 . . . 100 . . .\"/>";
+    auto pattern = [&] (const juce::String& attributes, const juce::String& rows)
+    {
+        return "<Pattern number=\"1\" length=\"16\" step=\"1/16\" swing=\"50\" next=\"1\"" + attributes + ">" + rows + "</Pattern>";
+    };
+    struct Case
+    {
+        const char* name;
+        juce::String text, reason;
+    };
+    const Case cases[] = {
+        { "no pattern", "<Patterns/>", "it holds no pattern" },
+        { "unknown drums only", "<Patterns>" + pattern ("", "<Row drum=\"cowbell\" steps=\"100\"/>") + "</Patterns>", "a row of no drum Tamborix plays (\"cowbell\")" },
+        { "a pattern twice", "<Patterns>" + pattern ("", kicks) + pattern ("", kicks) + "</Patterns>", "pattern 1 is there twice" },
+        { "a chance of 999", "<Patterns>" + pattern ("", "<Row drum=\"kick\" steps=\"100@999\"/>") + "</Patterns>", "999" },
+        { "a length of 999", "<Patterns>" + pattern ("", kicks).replace ("length=\"16\"", "length=\"999\"") + "</Patterns>", "pattern 1's length \"999\" is not from 1 to 64" },
+    };
+    const auto bank = page.sequencer().getPatterns().get();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getFile().getChildFile ("Bad.tamborixpatterns");
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        page.view().loadBankFrom (file);
+        EXPECT_TRUE (page.view().getNotice().startsWith ("Not loaded:")) << page.view().getNotice();
+        EXPECT_TRUE (page.view().getNotice().contains (c.reason)) << page.view().getNotice();
+        EXPECT_EQ (page.sequencer().getPatterns().get(), bank);
+        EXPECT_EQ (page.processor->getHistory().getNumUndoable(), 0);
+    }
+    folder.getFile().deleteRecursively();
+}
