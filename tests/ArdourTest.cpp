@@ -65,13 +65,22 @@ namespace ArdourHosting
         // A session at 97 BPM with one MIDI track and the LV2 on it, the
         // probe loaded from the preset menu and then each of presets, the
         // session's range from..to (in samples), saved.
-        void makeSession (juce::int64 from, juce::int64 to, const juce::StringArray& presets = {})
+        struct TempoChange
+        {
+            double beat, bpm; // in quarter notes from the start
+        };
+
+        void makeSession (juce::int64 from, juce::int64 to, const juce::StringArray& presets = {}, std::optional<TempoChange> change = {})
         {
             juce::String lua;
             lua << "AudioEngine:set_backend (\"None (Dummy)\", \"\", \"\")\n"
                 << "local s = create_session (\"" << session().getFullPathName() << "\", \"probe\", " << (int) sessionRate << ")\n"
                 << "local tm = Temporal.TempoMap.write_copy ()\n"
-                << "tm:set_tempo (Temporal.Tempo (" << tempo << ", " << tempo << ", 4), Temporal.timepos_t (0))\n"
+                << "tm:set_tempo (Temporal.Tempo (" << tempo << ", " << tempo << ", 4), Temporal.timepos_t (0))\n";
+            if (change)
+                lua << "tm:set_tempo (Temporal.Tempo (" << change->bpm << ", " << change->bpm << ", 4), Temporal.timepos_t.from_ticks ("
+                    << (juce::int64) std::llround (change->beat * 1920.0) << "))\n";
+            lua
                 << "Temporal.TempoMap.update (tm)\n"
                 << "local tracks = s:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType (\"midi\"), 1), ARDOUR.ChanCount (ARDOUR.DataType (\"audio\"), 2), true,\n"
                 << "    ARDOUR.LuaAPI.new_plugin_info (\"" << TAMBORIX_LV2_URI << "\", ARDOUR.PluginType.LV2), nil, nil, 1, \"Drums\", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)\n"
@@ -180,6 +189,32 @@ TEST_F (Ardour, TheLv2sStepsFallOnArdoursGridAt97Bpm)
         EXPECT_LE (onsets.size(), expected.size() + 1);
         session().deleteRecursively();
     }
+}
+
+// A tempo change inside a bar (97 to 131 BPM at beat 5, bar 2's second
+// beat; Ardour 7.3 puts a tempo change on a beat, so one asked for at 5.25
+// starts at 5 in its map, as Ardour's own Lua reads it): every step on the
+// sample the map gives, before and after the change.
+TEST_F (Ardour, TheLv2sStepsFollowATempoChangeInsideABar)
+{
+    using namespace ArdourHosting;
+    constexpr double changeBeat = 5.0, newTempo = 131.0;
+    const auto sampleAt = [&] (double beat)
+    {
+        return beat < changeBeat ? sampleOfBeat (beat) : sampleOfBeat (changeBeat) + (beat - changeBeat) * 60.0 / newTempo * sessionRate;
+    };
+    const juce::int64 to = 8 * (juce::int64) sessionRate;
+    makeSession (0, to, {}, TempoChange { changeBeat, newTempo });
+    if (HasFatalFailure())
+        return;
+    const auto onsets = Measure::onsets (exportSession(), 1.0e-5f);
+    std::vector<int> expected;
+    for (double k = 0.0; sampleAt (k / 4.0) < (double) to - 1500.0; k += 1.0)
+        expected.push_back ((int) std::llround (sampleAt (k / 4.0)));
+    ASSERT_GE (onsets.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (onsets[i], expected[i], 1) << "step " << i << " (beat " << (double) i / 4.0 << ")";
+    EXPECT_LE (onsets.size(), expected.size() + 1);
 }
 
 // A kit from Ardour's preset menu, after the session's own state: the kit's
