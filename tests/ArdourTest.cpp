@@ -3,7 +3,8 @@
 // whose transport sends the bar and the beat in it but never the running
 // beat, and which rounds its positions to 1/1920 of a quarter note. With
 // Pattern Play on and no MIDI at all, every step must start on the sample
-// its beat gives at 97 BPM, from the start and from the middle of a bar;
+// its beat gives at 97 BPM, from the start and from the middle of a bar, and
+// across a tempo change inside a bar;
 // and a kit chosen from Ardour's preset menu must change the sound alone,
 // keeping keys, outputs, patterns, Pattern Play and the waiting sound.
 #include <gtest/gtest.h>
