@@ -9,9 +9,9 @@ namespace
     constexpr int noticeMilliseconds = 4000;
     constexpr int dragThreshold = 3; // pixels before a press becomes a drag
     constexpr int gridTop = 80, bottomRow = 448;
-    constexpr int notesOffId = 1000;            // the notes menu's "Off"
-    constexpr juce::uint32 silentClockMs = 600; // Play with no block since: no audio runs it
-    constexpr double tapGapMs = 2000.0;         // a longer pause starts a new count of taps
+    constexpr int notesOffId = 1000;           // the notes menu's "Off"
+    constexpr juce::int64 silentClockMs = 600; // Play with no block since: no audio runs it
+    constexpr double tapGapMs = 2000.0;        // a longer pause starts a new count of taps
 
     const juce::Colour stepColour = juce::Colours::orange;
     const juce::Colour lightColour = juce::Colours::yellow;
@@ -461,8 +461,15 @@ void PatternView::refresh()
 
     // Play that nothing runs (no audio device, a host that stopped its
     // audio) stops again and says why.
+    // (Times are compared as signed differences: the audio thread may
+    // stamp a block just after now was read, and the counter wraps.)
     const auto now = juce::Time::getMillisecondCounter();
-    if (sequencer.isInternalPlaying() && now - std::max (playPressedAt, sequencer.getLastBlockTime()) > silentClockMs && now - playPressedAt > silentClockMs)
+    const auto msSince = [now] (juce::uint32 then)
+    {
+        return (juce::int64) (juce::int32) (now - then);
+    };
+    const auto lastBlock = sequencer.getLastBlockTime(); // 0: none yet
+    if (sequencer.isInternalPlaying() && (lastBlock == 0 || msSince (lastBlock) > silentClockMs) && msSince (playPressedAt) > silentClockMs)
     {
         sequencer.setInternalPlaying (false);
         showNotice (juce::JUCEApplicationBase::isStandaloneApp() ? "Not playing: no audio output runs. Choose one under Options, Audio/MIDI Settings."

@@ -40,7 +40,7 @@ juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples
 {
     // Notes in the pattern octave choose patterns. They reach the drums as
     // any note does, and play none unless a drum has that key.
-    lastBlockTime = juce::Time::getMillisecondCounter();
+    lastBlockTime = std::max (1u, juce::Time::getMillisecondCounter());
     const auto first = firstPatternNote.load();
     for (const auto metadata : midi)
     {
