@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "EditorEvents.h"
+#include "MidiOut/DragFiles.h"
+#include "MidiOut/PatternMidi.h"
 #include "PluginEditor.h"
 #include "RenderHelpers.h"
+#include "ScopedDataHome.h"
 
 using namespace RenderHelpers;
 using EditorEvents::findAll;
@@ -511,4 +514,91 @@ TEST (EditorWindow, ABankFileThatIsNoBankIsRefusedAndChangesNothing)
         EXPECT_EQ (page.processor->getHistory().getNumUndoable(), 0);
     }
     folder.getFile().deleteRecursively();
+}
+
+// The shown pattern as a MIDI file: "Export MIDI..." writes what the
+// renderer's --export-midi writes (the same notes, for the bars chosen,
+// "chain" the chain's whole round); a place that cannot be written says
+// why and leaves nothing; the drag folder's files are named safely, never
+// reused, and cleaned up only once a day old.
+TEST (EditorWindow, ExportMidiWritesThePatternOrSaysWhyAndTheDragFolderIsSafe)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    const juce::TemporaryFile home;
+    home.getFile().createDirectory();
+    const ScopedEnvironment cache ("XDG_CACHE_HOME", home.getFile().getChildFile ("cache").getFullPathName());
+    Page page;
+    auto& view = page.view();
+
+    const auto file = home.getFile().getChildFile ("groove.mid");
+    view.exportMidiTo (file);
+    EXPECT_EQ (view.getNotice(), "Exported groove.mid");
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    ASSERT_TRUE (midi.readFrom (in));
+    EXPECT_EQ (midi.getTrack (0)->getEndTime(), 4 * 4 * 1200.0) << "four bars by default";
+    const std::array<int, 4> keys { 36, 38, 42, 43 };
+    juce::MemoryOutputStream expected;
+    PatternMidi::midiFileOf (page.sequencer().getPatterns().get(), 0, 4, 120.0, keys, std::nullopt).writeTo (expected, 1);
+    juce::MemoryBlock written;
+    file.loadFileAsData (written);
+    EXPECT_EQ (written, expected.getMemoryBlock()) << "pattern 1 has no chance steps: the same bytes";
+
+    // The chain of pattern 3 (two bars, itself): two bars; of a chain of
+    // 16 + 7 steps: 23 sixteenths round up to 2 bars.
+    view.getMidiBarsChoice().setSelectedId (100, juce::sendNotificationSync);
+    EXPECT_EQ (view.getMidiBars(), 1);
+    page.window->click (page.centreOf (view.getPatternButton (2)));
+    EXPECT_EQ (view.getMidiBars(), 2);
+    auto bank = page.sequencer().getPatterns().get();
+    bank.patterns[2].next = 3;
+    bank.patterns[3].length = 7;
+    bank.patterns[3].next = 2;
+    page.sequencer().getPatterns().set (bank);
+    EXPECT_EQ (view.getMidiBars(), 3) << "32 + 7 sixteenths";
+
+    for (const auto& [where, reason] : { std::pair<juce::File, juce::String> { home.getFile().getChildFile ("missing/groove.mid"), "there is no folder" },
+                                         { home.getFile(), "is a folder" } })
+    {
+        SCOPED_TRACE (where.getFullPathName());
+        const auto before = home.getFile().findChildFiles (juce::File::findFilesAndDirectories, true).size();
+        view.exportMidiTo (where);
+        EXPECT_TRUE (view.getNotice().startsWith ("Not exported:")) << view.getNotice();
+        EXPECT_TRUE (view.getNotice().contains (reason)) << view.getNotice();
+        EXPECT_EQ (home.getFile().findChildFiles (juce::File::findFilesAndDirectories, true).size(), before) << "nothing left behind";
+    }
+
+    // Drag files: in the cache's own folder, safe names, never the same.
+    const auto first = view.makeDragFile();
+    const auto second = view.makeDragFile();
+    EXPECT_TRUE (first.existsAsFile());
+    EXPECT_NE (first, second);
+    EXPECT_EQ (first.getParentDirectory(), home.getFile().getChildFile ("cache/tamborix/midi-drags"));
+    EXPECT_TRUE (first.getFileName().startsWith ("tamborix-pattern-3-3-bars-")) << first.getFileName();
+    EXPECT_TRUE (DragFiles::isSafeForUri (first.getFullPathName()));
+    // A day old, a file goes when the next one is made; a newer one stays.
+    const auto old = first.getSiblingFile ("tamborix-pattern-1-1-bar-20261218-100000.mid");
+    const auto recent = first.getSiblingFile ("tamborix-pattern-1-1-bar-20261218-120000.mid");
+    for (const auto& [f, hours] : { std::pair<juce::File, int> { old, 25 }, { recent, 23 } })
+    {
+        ASSERT_TRUE (f.replaceWithText ("MThd"));
+        ASSERT_TRUE (f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (hours)));
+    }
+    view.makeDragFile();
+    EXPECT_FALSE (old.exists());
+    EXPECT_TRUE (recent.exists());
+    EXPECT_TRUE (first.exists());
+    page.window->click (page.centreOf (view.getCopyPathButton()));
+    EXPECT_TRUE (juce::File (juce::SystemClipboard::getTextFromClipboard()).existsAsFile());
+    EXPECT_TRUE (view.getNotice().startsWith ("Copied the path of tamborix-pattern-3-")) << view.getNotice();
+
+    // A cache path a URI would need escaped: the folder moves to /tmp.
+    const ScopedEnvironment spaced ("XDG_CACHE_HOME", home.getFile().getChildFile ("my cache").getFullPathName());
+    EXPECT_FALSE (DragFiles::isSafeForUri (home.getFile().getChildFile ("my cache").getFullPathName()));
+    EXPECT_TRUE (DragFiles::folder().getFullPathName().startsWith ("/tmp/tamborix-midi-drags-")) << DragFiles::folder().getFullPathName();
+    const auto inTmp = view.makeDragFile();
+    EXPECT_TRUE (inTmp.existsAsFile());
+    EXPECT_TRUE (DragFiles::isSafeForUri (inTmp.getFullPathName()));
+    inTmp.deleteFile();
 }

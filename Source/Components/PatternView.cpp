@@ -2,13 +2,16 @@
 
 #include "Edit/DrumSettings.h"
 #include "Edit/PatternEdits.h"
+#include "MidiOut/DragFiles.h"
+#include "MidiOut/PatternMidi.h"
 #include "Sequencer/PatternFiles.h"
 
 namespace
 {
     constexpr int noticeMilliseconds = 4000;
     constexpr int dragThreshold = 3; // pixels before a press becomes a drag
-    constexpr int gridTop = 80, bottomRow = 448;
+    constexpr int gridTop = 80, noticeRow = 398, bottomRow = 448;
+    constexpr int chainBarsId = 100;           // the bars menu's "chain"
     constexpr int notesOffId = 1000;           // the notes menu's "Off"
     constexpr juce::int64 silentClockMs = 600; // Play with no block since: no audio runs it
     constexpr double tapGapMs = 2000.0;        // a longer pause starts a new count of taps
@@ -273,6 +276,40 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
         addAndMakeVisible (button);
     }
 
+    // The shown pattern as MIDI.
+    for (const auto bars : { 1, 2, 4, 8 })
+        midiBars.addItem (juce::String (bars) + (bars == 1 ? " bar" : " bars"), bars);
+    midiBars.addItem ("chain", chainBarsId);
+    midiBars.setSelectedId (4, juce::dontSendNotification);
+    midiBars.setTooltip ("How many bars the MIDI file holds: 1, 2, 4, 8, or the shown pattern's chain until it comes round");
+    dragHandle.makeFile = [this]
+    {
+        return makeDragFile();
+    };
+    exportMidiButton.setTooltip ("Save the shown pattern as a MIDI file, for the bars chosen");
+    exportMidiButton.onClick = [this]
+    {
+        const auto name = "Tamborix pattern " + juce::String (getShownPattern() + 1) + ".mid";
+        chooser = std::make_unique<juce::FileChooser> ("Export the pattern as MIDI", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (name), "*.mid");
+        chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [this] (const juce::FileChooser& c)
+                              {
+                                  if (c.getResult() != juce::File())
+                                      exportMidiTo (c.getResult().withFileExtension (".mid"));
+                              });
+    };
+    copyPathButton.setTooltip ("Make the MIDI file and copy its path, for a host that takes no drop (its import menu takes the path)");
+    copyPathButton.onClick = [this]
+    {
+        const auto file = makeDragFile();
+        if (file == juce::File())
+            return;
+        juce::SystemClipboard::copyTextToClipboard (file.getFullPathName());
+        showNotice ("Copied the path of " + file.getFileName());
+    };
+    for (auto* c : std::initializer_list<juce::Component*> { &dragHandle, &midiBars, &exportMidiButton, &copyPathButton })
+        addAndMakeVisible (c);
+
     hint.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.8f));
     hint.setFont (juce::Font (14.0f));
     addAndMakeVisible (hint);
@@ -334,10 +371,14 @@ void PatternView::resized()
         soloButtons[(size_t) drum]->setBounds (50, y, 36, 26);
     }
 
+    hint.setBounds (Grid::nameWidth + 10, noticeRow, 885, 28);
+    notice.setBounds (Grid::nameWidth + 10, noticeRow, 885, 28);
     for (int i = 0; i < (int) pageButtons.size(); ++i)
         pageButtons[(size_t) i]->setBounds (Grid::nameWidth + 10 + i * 75, bottomRow, 70, 28);
-    hint.setBounds (420, bottomRow, 570, 28);
-    notice.setBounds (420, bottomRow, 570, 28);
+    dragHandle.setBounds (560, bottomRow, 110, 28);
+    midiBars.setBounds (675, bottomRow, 85, 28);
+    exportMidiButton.setBounds (770, bottomRow, 115, 28);
+    copyPathButton.setBounds (890, bottomRow, 100, 28);
 }
 
 int PatternView::getShownPattern() const
@@ -532,6 +573,42 @@ void PatternView::loadBankFrom (const juce::File& file)
     if (refusal.isNotEmpty())
         showNotice ("Not loaded: " + refusal);
     refresh();
+}
+
+int PatternView::getMidiBars() const
+{
+    const auto id = midiBars.getSelectedId();
+    return id == chainBarsId ? PatternMidi::chainBars (sequencer.getPatterns().get(), getShownPattern()) : juce::jlimit (1, 8, id);
+}
+
+juce::MidiFile PatternView::shownPatternAsMidi() const
+{
+    std::array<int, Pattern::numDrums> keys {};
+    for (size_t drum = 0; drum < keys.size(); ++drum)
+        keys[drum] = processor.getSetup().getKey (drum);
+    return PatternMidi::midiFileOf (sequencer.getPatterns().get(), getShownPattern(), getMidiBars(), sequencer.getTempoForFiles(), keys, std::nullopt);
+}
+
+void PatternView::exportMidiTo (const juce::File& file)
+{
+    const auto result = PatternMidi::write (shownPatternAsMidi(), file);
+    showNotice (result.wasOk() ? "Exported " + file.getFileName() : "Not exported: " + result.getErrorMessage() + ".");
+}
+
+juce::File PatternView::makeDragFile()
+{
+    const auto file = DragFiles::newFile (getShownPattern(), getMidiBars());
+    if (file == juce::File())
+    {
+        showNotice ("No MIDI file: cannot make the folder " + DragFiles::folder().getFullPathName() + ".");
+        return {};
+    }
+    if (const auto result = PatternMidi::write (shownPatternAsMidi(), file); result.failed())
+    {
+        showNotice ("No MIDI file: " + result.getErrorMessage() + ".");
+        return {};
+    }
+    return file;
 }
 
 void PatternView::saveBankTo (const juce::File& file)

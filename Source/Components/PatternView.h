@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components/DragBox.h"
+#include "Components/MidiDragHandle.h"
 #include "PluginProcessor.h"
 
 // The pattern page, in place of the drum strips and the global effects
@@ -16,9 +17,12 @@
 //   the first one turned, drag up or down on it for its velocity, and with
 //   Shift held for its chance; the step playing is lit, and while a clock
 //   runs the page follows it; beside each row the drum's mute and solo;
-// - the pages of a pattern longer than 16 steps, and a line that says what
-//   a refused paste or an unread file was, or that the pattern notes cover
-//   a drum's key.
+// - a line that says what a refused paste or an unread file was, or that
+//   the pattern notes cover a drum's key;
+// - the pages of a pattern longer than 16 steps; the shown pattern as a
+//   MIDI file ("Drag MIDI" onto a DAW's track, over the bars chosen beside
+//   it, "Export MIDI..." to a file, "Copy path" of a file made for the
+//   clipboard), on the keys in force, at the host's tempo or the clock's.
 // Every edit is one step of the processor's history (mute and solo, which
 // belong to playing, are none). Message thread only.
 class PatternView : public juce::Component, private juce::Timer
@@ -78,6 +82,19 @@ public:
     void loadBankFrom (const juce::File& file);
     void saveBankTo (const juce::File& file);
 
+    // The shown pattern's MIDI file over the bars chosen: written to file
+    // (as "Export MIDI..." does; on failure the page says why and nothing is
+    // left), or to a new file in the drag folder (an empty File when none
+    // can be made), as "Drag MIDI" and "Copy path" do.
+    void exportMidiTo (const juce::File& file);
+    juce::File makeDragFile();
+    int getMidiBars() const; // 1, 2, 4, 8 or the chain's length
+
+    MidiDragHandle& getMidiDragHandle() noexcept { return dragHandle; }
+    juce::ComboBox& getMidiBarsChoice() noexcept { return midiBars; }
+    juce::TextButton& getExportMidiButton() noexcept { return exportMidiButton; }
+    juce::TextButton& getCopyPathButton() noexcept { return copyPathButton; }
+
     // The notes that choose patterns as the menu names them: "C5 to D#6".
     static juce::String notesText (int firstNote);
 
@@ -92,7 +109,7 @@ private:
         void mouseDrag (const juce::MouseEvent& e) override;
         void mouseUp (const juce::MouseEvent& e) override;
 
-        static constexpr int nameWidth = 95, numberHeight = 18, rowHeight = 80, columns = 16;
+        static constexpr int nameWidth = 95, numberHeight = 18, rowHeight = 74, columns = 16;
         juce::Rectangle<int> cellBounds (int drum, int column) const;
 
         Pattern shown;
@@ -119,6 +136,7 @@ private:
     void editShown (const juce::String& setting, const std::function<void (Pattern&)>& change, bool burstsJoin = false);
     void bindDrag (PanelLayout::TypableSlider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply);
     void showNotice (const juce::String& text);
+    juce::MidiFile shownPatternAsMidi() const;
     void timerCallback() override;
 
     TamborixAudioProcessor& processor;
@@ -151,6 +169,9 @@ private:
     Grid grid { *this };
     std::array<std::unique_ptr<juce::TextButton>, Pattern::numDrums> muteButtons, soloButtons;
     std::array<std::unique_ptr<juce::TextButton>, Pattern::maxSteps / Grid::columns> pageButtons;
+    MidiDragHandle dragHandle;
+    juce::ComboBox midiBars;
+    juce::TextButton exportMidiButton { "Export MIDI..." }, copyPathButton { "Copy path" };
     juce::Label hint, notice;
     std::unique_ptr<juce::FileChooser> chooser;
 

@@ -58,7 +58,10 @@ juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples
     PatternPlayer::Transport transport;
     if (playHead != nullptr)
     {
-        if (const auto position = playHead->getPosition(); position && position->getIsPlaying())
+        const auto position = playHead->getPosition();
+        if (position && position->getBpm() && std::isfinite (*position->getBpm()) && *position->getBpm() > 0.0)
+            hostTempo = juce::jlimit (1.0, 1000.0, *position->getBpm());
+        if (position && position->getIsPlaying())
         {
             const auto samples = position->getTimeInSamples();
             const auto bpm = position->getBpm() ? *position->getBpm() : (position->getPpqPosition() ? defaultTempo : tempo.load());

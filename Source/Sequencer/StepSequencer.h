@@ -45,6 +45,9 @@ public:
     bool isInternalPlaying() const noexcept { return internalPlaying.load(); }
     void setTempo (double bpm) noexcept;
     double getTempo() const noexcept { return tempo.load(); }
+    // The tempo a MIDI file of the patterns is written at: the host's, once
+    // its play head has given one, else the internal clock's.
+    double getTempoForFiles() const noexcept { return hostTempo.load() > 0.0 ? hostTempo.load() : tempo.load(); }
 
     // The first of the sixteen notes that choose patterns, 0 to 112, or
     // patternNotesOff: no note chooses a pattern.
@@ -111,6 +114,7 @@ private:
     std::atomic<int> firstPatternNote { defaultFirstPatternNote };
     std::atomic<unsigned> mutedDrums { 0 }, soloedDrums { 0 };
     std::atomic<bool> clockRunning { false };
+    std::atomic<double> hostTempo { 0.0 }; // 0: no host has given one
     std::atomic<juce::uint32> lastBlockTime { 0 };
     double internalPpq = 0.0; // audio thread
 

@@ -4,7 +4,7 @@
 
 #include "Edit/DrumSettings.h"
 #include "Midi.h"
-#include "PatternRender.h"
+#include "MidiOut/PatternMidi.h"
 #include "QuietConsole.h"
 #include "Sequencer/PatternFiles.h"
 #include "State/Kits.h"
@@ -432,8 +432,8 @@ namespace Renderer
         std::array<int, Pattern::numDrums> keys {};
         for (size_t drum = 0; drum < keys.size(); ++drum)
             keys[drum] = processor.getSetup().getKey (drum);
-        auto file = PatternRender::midiFileOf (processor.getSequencer().getPatterns().get(), job.pattern.value_or (0), job.bars,
-                                               processor.getSequencer().getTempo(), keys, job.seed);
+        auto file = PatternMidi::midiFileOf (processor.getSequencer().getPatterns().get(), job.pattern.value_or (0), job.bars,
+                                             processor.getSequencer().getTempo(), keys, job.seed);
         auto events = Midi::eventsOf (file, job.sampleRate);
         return std::make_pair (std::move (file), std::move (events));
     }

@@ -7,7 +7,8 @@
 #include <array>
 #include <optional>
 
-// A pattern rendered without a host: the notes the plug-in's sequencer plays
+// A pattern as a MIDI file, for the renderer's --export-midi and for the
+// window's "Drag MIDI" and "Export MIDI...": the notes the plug-in's sequencer plays
 // from pattern N (following its chain) for a number of 4/4 bars at a tempo,
 // from the first step, with each step's chance drawn as the plug-in draws
 // it. Each note lasts until the next on its key (so that a DAW shows notes
@@ -17,7 +18,7 @@
 // the file holds it), which --export-midi writes and the render plays
 // through the same reading as any MIDI file: the file renders to the same
 // bytes.
-namespace PatternRender
+namespace PatternMidi
 {
     // The tempo a MIDI file holds for bpm (whole microseconds a beat).
     double fileTempo (double bpm);
@@ -25,4 +26,14 @@ namespace PatternRender
     // pattern: 0 to 15. seed: the chance's; none draws anew.
     juce::MidiFile midiFileOf (const PatternBank& bank, int pattern, int bars, double bpm,
                                const std::array<int, Pattern::numDrums>& keys, std::optional<juce::int64> seed);
-} // namespace PatternRender
+
+    // How many whole bars the chain from pattern takes to come back to where
+    // it started (a pattern that plays itself: its own length), rounded up,
+    // 1 to maxChainBars.
+    static constexpr int maxChainBars = 256;
+    int chainBars (const PatternBank& bank, int pattern);
+
+    // Writes file whole or not at all: through a temporary file beside it,
+    // moved into place; on failure the reason, and nothing left behind.
+    juce::Result write (const juce::MidiFile& midi, const juce::File& file);
+} // namespace PatternMidi

@@ -1,9 +1,9 @@
-#include "PatternRender.h"
+#include "MidiOut/PatternMidi.h"
 
 #include "Sequencer/Timeline.h"
 #include "Util/FM/FMSignal.h"
 
-namespace PatternRender
+namespace PatternMidi
 {
     namespace
     {
@@ -67,4 +67,36 @@ namespace PatternRender
         file.addTrack (track);
         return file;
     }
-} // namespace PatternRender
+
+    int chainBars (const PatternBank& bank, int pattern)
+    {
+        // The chain ends in a cycle; its length from the start until a
+        // pattern comes round again.
+        std::array<bool, PatternBank::numPatterns> seen {};
+        juce::int64 ticks = 0;
+        for (auto p = juce::jlimit (0, PatternBank::numPatterns - 1, pattern); ! seen[(size_t) p]; p = bank.nextOf (p))
+        {
+            seen[(size_t) p] = true;
+            ticks += bank.patterns[(size_t) p].lengthTicks();
+        }
+        const auto bars = (ticks + Pattern::ticksPerBar - 1) / Pattern::ticksPerBar;
+        return (int) juce::jlimit ((juce::int64) 1, (juce::int64) maxChainBars, bars);
+    }
+
+    juce::Result write (const juce::MidiFile& midi, const juce::File& file)
+    {
+        if (file.isDirectory())
+            return juce::Result::fail (file.getFullPathName() + " is a folder");
+        if (! file.getParentDirectory().isDirectory())
+            return juce::Result::fail ("there is no folder " + file.getParentDirectory().getFullPathName());
+        const juce::TemporaryFile temporary (file);
+        {
+            juce::FileOutputStream out (temporary.getFile());
+            if (! out.openedOk() || ! midi.writeTo (out, 1) || (out.flush(), out.getStatus().failed()))
+                return juce::Result::fail ("cannot write in " + file.getParentDirectory().getFullPathName());
+        }
+        if (! temporary.overwriteTargetFileWithTemporary())
+            return juce::Result::fail ("cannot write " + file.getFullPathName());
+        return juce::Result::ok();
+    }
+} // namespace PatternMidi
