@@ -312,6 +312,45 @@ TEST (EditorWindow, ADragAlongARowPaintsAsTheFirstStepTurned)
     EXPECT_EQ (page.sequencer().getPatterns().get().patterns[0].rows[2][0].velocity, 110);
 }
 
+// Ctrl and a drag up rolls a step (a repeat more every 12 pixels, up to
+// 4), with Shift too fading; one step of the history, named for it, and
+// the roll shown on the step.
+TEST (EditorWindow, CtrlAndADragRollAStep)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    Page page;
+    auto& history = page.processor->getHistory();
+    auto step = [&] (int drum, int k)
+    {
+        return page.sequencer().getPatterns().get().patterns[0].rows[(size_t) drum][(size_t) k];
+    };
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    page.window->drag (page.stepAt (0, 0), { 0.0f, -3.0f }, 8, ctrl); // 24 pixels: two more
+    EXPECT_EQ (step (0, 0).roll, 3);
+    EXPECT_FALSE (step (0, 0).fading);
+    EXPECT_EQ (step (0, 0).velocity, 127) << "the velocity as it was";
+    EXPECT_EQ (history.getUndoName(), "Kick step 1 roll");
+    page.window->drag (page.stepAt (2, 2), { 0.0f, -4.0f }, 20, ctrl | juce::ModifierKeys::shiftModifier); // far: held at 4
+    EXPECT_EQ (step (2, 2).roll, 4);
+    EXPECT_TRUE (step (2, 2).fading);
+    page.window->drag (page.stepAt (0, 0), { 0.0f, 4.0f }, 10, ctrl); // down: back to one
+    EXPECT_EQ (step (0, 0).roll, 1);
+    history.undo();
+    EXPECT_EQ (step (0, 0).roll, 3);
+
+    // Drawn as a bar a repeat: the cell's middle between the first two bars
+    // is the cell's shade, not the step's colour.
+    page.view().refresh();
+    auto& grid = page.view().getGrid();
+    const auto image = grid.createComponentSnapshot (grid.getLocalBounds(), false, 1.0f);
+    const auto cell = page.view().getStepBounds (0, 0) - grid.getPosition();
+    const auto inner = cell.reduced (4);
+    const auto gap = image.getPixelAt (inner.getX() + inner.getWidth() / 3 - 1, inner.getBottom() - 5);
+    const auto bar = image.getPixelAt (inner.getX() + inner.getWidth() / 6, inner.getBottom() - 5);
+    EXPECT_NE (gap, bar);
+}
+
 // Mute silences a drum's steps and solo isolates them (a mute still holds
 // under a solo); neither is a step of the history or a change of the
 // pattern, and both survive a save.

@@ -338,6 +338,104 @@ TEST (PatternPlayer, EveryStepStartsOnTheSampleItsPositionGives)
     }
 }
 
+// A rolled step repeats evenly within its length (a 1/16 step rolled 3
+// times: three 1/48 hits), each at its velocity or fading; with swing the
+// repeats divide the time to the next step; the drums' repeats come in time
+// order; the text keeps it ("100r3", "100@50r3f"); a step left to chance
+// plays all its repeats or none.
+TEST (Timeline, ARolledStepRepeatsEvenlyWithinItsLength)
+{
+    PatternBank bank;
+    auto& p = bank.patterns[0];
+    p.rows[2][0] = { true, 100, 100, 3 };
+    p.rows[0][0] = { true, 90, 100, 2, true };
+    p.rows[1][1] = { true, 120, 100, 4 };
+    p.swing = 60; // step 2 (index 1) is 0.05 late: 0.2 to the next step
+
+    const auto hits = hitsOf (bank, {}, 0.0, 0.5);
+    struct Want
+    {
+        double ppq;
+        int drum, velocity;
+    };
+    // Step 1 lasts until the swung step 2 at 0.30; step 2 until step 3 at 0.5.
+    const Want want[] = {
+        { 0.0, 0, 90 },
+        { 0.0, 2, 100 },
+        { 0.10, 2, 100 },
+        { 0.15, 0, 45 },
+        { 0.20, 2, 100 },
+        { 0.30, 1, 120 },
+        { 0.35, 1, 120 },
+        { 0.40, 1, 120 },
+        { 0.45, 1, 120 },
+    };
+    ASSERT_EQ (hits.size(), std::size (want));
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        EXPECT_NEAR (hits[i].ppq, want[i].ppq, 1.0e-12) << i;
+        EXPECT_EQ (hits[i].drum, want[i].drum) << i;
+        EXPECT_EQ (hits[i].velocity, want[i].velocity) << i;
+    }
+    // Straight, a 1/16 rolled 3 times is three 1/48 hits.
+    auto straight = bank;
+    straight.patterns[0].swing = 50;
+    const auto straightHits = hitsOf (straight, {}, 0.0, 0.25);
+    std::vector<double> hats;
+    for (const auto& hit : straightHits)
+        if (hit.drum == 2)
+            hats.push_back (hit.ppq);
+    ASSERT_EQ (hats.size(), 3u);
+    EXPECT_NEAR (hats[1], 1.0 / 12.0, 1.0e-12);
+    EXPECT_NEAR (hats[2], 2.0 / 12.0, 1.0e-12);
+    EXPECT_EQ ((PatternStep { true, 100, 100, 3, true }).velocityOfRepeat (1), 67);
+    EXPECT_EQ ((PatternStep { true, 100, 100, 3, true }).velocityOfRepeat (2), 33);
+
+    // Cut into pieces, the same hits.
+    std::vector<Timeline::Hit> pieces;
+    for (double at = 0.0; at < 0.5; at += 0.01)
+        for (const auto& hit : hitsOf (bank, {}, at, std::min (0.5, at + 0.01)))
+            pieces.push_back (hit);
+    ASSERT_EQ (pieces.size(), hits.size());
+    for (size_t i = 0; i < hits.size(); ++i)
+        EXPECT_EQ (pieces[i].ppq, hits[i].ppq);
+
+    // The text.
+    auto xml = bank.toXml();
+    const auto text = xml->toString();
+    EXPECT_TRUE (text.contains ("\"90r2f . . .")) << text;
+    EXPECT_TRUE (text.contains ("\"100r3 . . .")) << text;
+    EXPECT_TRUE (text.contains ("\". 120r4 . .")) << text;
+    const auto back = PatternBank::fromXml (*xml);
+    ASSERT_TRUE (back);
+    EXPECT_EQ (*back, bank);
+    juce::StringArray problems;
+    auto odd = juce::parseXML ("<Patterns><Pattern number=\"1\" length=\"4\" step=\"1/16\" swing=\"50\" next=\"1\">"
+                               "<Row drum=\"kick\" steps=\"100@50r3f 100r5 100rf 100\"/></Pattern></Patterns>");
+    const auto read = PatternBank::fromXml (*odd, &problems);
+    ASSERT_TRUE (read);
+    EXPECT_EQ (read->patterns[0].rows[0][0], (PatternStep { true, 100, 50, 3, true }));
+    EXPECT_EQ (problems.size(), 2) << problems.joinIntoString ("; ");
+
+    // Left to chance, a roll plays whole or not at all, about half the time.
+    PatternBank chancy;
+    chancy.patterns[0].rows[2][0] = { true, 100, 50, 4 };
+    int whole = 0;
+    for (juce::int64 seed = 1; seed <= 200; ++seed)
+    {
+        PatternPlayer player;
+        player.prepare (playerRate);
+        player.seed (seed);
+        juce::MidiBuffer events;
+        player.process (chancy, 0, { true, 0.0, 120.0 }, 5999, keys, events); // the first step, all four repeats
+        const auto played = events.getNumEvents();
+        EXPECT_TRUE (played == 0 || played == 4) << "seed " << seed << ": " << played;
+        whole += played == 4 ? 1 : 0;
+    }
+    EXPECT_GT (whole, 70);
+    EXPECT_LT (whole, 130);
+}
+
 // A pattern chosen by the parameter or by a note takes over where the
 // playing one ends; a chain plays its patterns in order; a chance of 30 %
 // plays three steps in ten, the same ones for the same seed.

@@ -2,7 +2,8 @@
 # A pattern's MIDI file as a DAW reads it, through python3-mido (the reader
 # many Linux MIDI tools are built on): a track named for the pattern, 4/4
 # with the standard 24 clocks a click and 8 32nds a quarter note, the tempo,
-# and every note a note of some length, also where two drums share a key.
+# and every note a note of some length, also where two drums share a key;
+# a rolled step's repeats as notes of their own.
 #
 # Usage: check-midi-export.py RENDERER FOLDER
 import subprocess
@@ -78,6 +79,15 @@ shared = export("shared-key", ["--pattern", "1", "--bars", "1", "--patterns", st
 shared_notes = notes_of(shared.tracks[0])
 check([(n[0], n[1], n[2], n[3]) for n in shared_notes] == [(36, 120, 0, 2400), (36, 100, 2400, 3600), (36, 60, 3600, 4800)],
       f"the shared key's notes: {shared_notes}")
+
+# A rolled step: a 1/16 rolled three times is three 1/48 notes (100 ticks
+# apart), fading ones step down.
+rolled = folder / "rolled.tamborixpatterns"
+rolled.write_text('<Patterns><Pattern number="1" length="4" step="1/16" swing="50" next="1">'
+                  '<Row drum="hihat" steps="90r3 . 120r2f ."/></Pattern></Patterns>')
+roll = export("rolled", ["--pattern", "1", "--bars", "1", "--patterns", str(rolled), "--keys", "gm"])
+roll_notes = [(n[0], n[1], n[2]) for n in notes_of(roll.tracks[0])][:5]
+check(roll_notes == [(42, 90, 0), (42, 90, 100), (42, 90, 200), (42, 120, 600), (42, 60, 750)], f"the rolled notes: {roll_notes}")
 
 for failure in failures:
     print("FAIL:", failure)

@@ -563,7 +563,7 @@ void PatternView::refresh()
     }
 
     const auto warning = keyWarning();
-    hint.setText (warning.isNotEmpty() ? warning : "Click a step: on/off.  Drag along: paint.  Up/down: velocity (Shift: chance).", juce::dontSendNotification);
+    hint.setText (warning.isNotEmpty() ? warning : "Click a step: on/off.  Drag along: paint.  Up/down: velocity, Shift: chance, Ctrl: roll (Ctrl+Shift: fading).", juce::dontSendNotification);
     hint.setColour (juce::Label::textColourId, warning.isNotEmpty() ? juce::Colours::yellow : juce::Colours::white.withAlpha (0.8f));
 }
 
@@ -704,17 +704,26 @@ void PatternView::Grid::paint (juce::Graphics& g)
             const auto& step = shown.rows[(size_t) drum][(size_t) k];
             if (step.on)
             {
-                // The bar's height is the velocity; a step left to chance is paler.
-                auto bar = cell.reduced (4.0f);
-                bar = bar.removeFromBottom (bar.getHeight() * (float) step.velocity / 127.0f);
+                // The bar's height is the velocity; a step left to chance is
+                // paler; a rolled one is a bar a repeat, side by side.
+                const auto area = cell.reduced (4.0f);
+                const auto slice = area.getWidth() / (float) step.roll;
                 g.setColour (stepColour.withAlpha (0.35f + 0.65f * (float) step.chance / 100.0f));
-                g.fillRoundedRectangle (bar, 2.0f);
+                for (int repeat = 0; repeat < step.roll; ++repeat)
+                {
+                    auto bar = area.withX (area.getX() + slice * (float) repeat).withWidth (slice - (step.roll > 1 ? 2.0f : 0.0f));
+                    bar = bar.removeFromBottom (bar.getHeight() * (float) step.velocityOfRepeat (repeat) / 127.0f);
+                    g.fillRoundedRectangle (bar, 2.0f);
+                }
 
                 g.setColour (juce::Colours::white);
                 g.setFont (juce::Font (13.0f));
                 g.drawText (juce::String (step.velocity), cell.reduced (3.0f), juce::Justification::centredTop);
                 if (step.chance < 100)
                     g.drawText (juce::String (step.chance) + "%", cell.reduced (3.0f), juce::Justification::centredBottom);
+                if (step.roll > 1)
+                    g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00d7) + juce::String (step.roll) + (step.fading ? ">" : ""), cell.reduced (3.0f),
+                                juce::Justification::bottomLeft);
             }
 
             if (column == light)
@@ -798,9 +807,28 @@ void PatternView::Grid::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
+    const auto was = press.before.on ? press.before : PatternStep { true, 100, 100 };
+
+    // With Ctrl (Cmd), the roll: a repeat more every 12 pixels up, 1 to 4;
+    // with Shift too, fading.
+    if (e.mods.isCommandDown())
+    {
+        const auto roll = juce::jlimit (1, PatternStep::maxRoll, was.roll + rise / 12);
+        const auto fading = e.mods.isShiftDown();
+        owner.history.renameStep (PatternEdits::stepName (press.drum, press.step) + " roll");
+        PatternEdits::apply (owner.sequencer, owner.getShownPattern(), [&] (Pattern& p)
+                             {
+                                 auto& step = p.rows[(size_t) press.drum][(size_t) press.step];
+                                 step = was;
+                                 step.roll = roll;
+                                 step.fading = fading && roll > 1;
+                             });
+        owner.refresh();
+        return;
+    }
+
     // One point of velocity, or of chance, a pixel, from where it was.
     const auto chance = e.mods.isShiftDown();
-    const auto was = press.before.on ? press.before : PatternStep { true, 100, 100 };
     const auto value = chance ? juce::jlimit (1, 100, was.chance + rise) : juce::jlimit (1, 127, was.velocity + rise);
     owner.history.renameStep (PatternEdits::stepName (press.drum, press.step) + (chance ? " chance" : " velocity"));
     PatternEdits::apply (owner.sequencer, owner.getShownPattern(), [&] (Pattern& p)

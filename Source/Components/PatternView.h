@@ -14,8 +14,9 @@
 //   pattern after it, and clear, copy and paste;
 // - a row of steps per drum, 16 at a time, numbered and shaded by beats:
 //   click a step to turn it on or off, drag along a row to paint steps as
-//   the first one turned, drag up or down on it for its velocity, and with
-//   Shift held for its chance; the step playing is lit, and while a clock
+//   the first one turned, drag up or down on it for its velocity, with
+//   Shift held for its chance, with Ctrl for its roll (Ctrl and Shift: a
+//   fading roll); the step playing is lit, and while a clock
 //   runs the page follows it; beside each row the drum's mute and solo;
 // - a line that says what a refused paste or an unread file was, or that
 //   the pattern notes cover a drum's key;

@@ -27,6 +27,7 @@ namespace PatternMidi
         juce::Random chance;
         if (seed)
             chance.setSeed (FMSignal::spreadSeed (*seed));
+        Timeline::Chances chances;
 
         // Each note lasts until the next on its key starts, its note-off
         // just before that note-on: the drums sound exactly as the plug-in's
@@ -40,7 +41,7 @@ namespace PatternMidi
         std::array<juce::MidiMessageSequence::MidiEventHolder*, 128> lastOn {};
         Timeline::hitsBetween (bank, { pattern, 0.0 }, 0.0, beats, [&] (const Timeline::Hit& hit)
                                {
-                                   if (hit.chance < 100 && chance.nextInt (100) >= hit.chance)
+                                   if (! chances.plays (hit, chance))
                                        return;
                                    const auto tick = (double) std::llround (hit.ppq * (double) Pattern::ticksPerBeat);
                                    const auto key = juce::jlimit (0, 127, keys[(size_t) hit.drum]);

@@ -74,11 +74,12 @@ namespace
         return pattern;
     }
 
+    // "100", "100@30", "100r3" (rolled 3 times), "100@30r3f" (fading).
     juce::String textOf (const PatternStep& step)
     {
         if (! step.on)
             return ".";
-        return juce::String (step.velocity) + (step.chance < 100 ? "@" + juce::String (step.chance) : juce::String());
+        return juce::String (step.velocity) + (step.chance < 100 ? "@" + juce::String (step.chance) : juce::String()) + (step.roll > 1 ? "r" + juce::String (step.roll) + (step.fading ? "f" : "") : juce::String());
     }
 
     // A whole number in text, held within low and high; nothing if it is not one.
@@ -94,12 +95,20 @@ namespace
     {
         if (token == ".")
             return {};
-        const auto velocity = wholeNumber (token.upToFirstOccurrenceOf ("@", false, false), 1, 127);
+        const auto played = token.upToFirstOccurrenceOf ("r", false, false);
+        const auto velocity = wholeNumber (played.upToFirstOccurrenceOf ("@", false, false), 1, 127);
         if (! velocity)
             return {};
         PatternStep step { true, *velocity, 100 };
-        if (token.containsChar ('@'))
-            step.chance = wholeNumber (token.fromFirstOccurrenceOf ("@", false, false), 1, 100).value_or (100);
+        if (played.containsChar ('@'))
+            step.chance = wholeNumber (played.fromFirstOccurrenceOf ("@", false, false), 1, 100).value_or (100);
+        if (token.containsChar ('r'))
+        {
+            auto roll = token.fromFirstOccurrenceOf ("r", false, false);
+            step.fading = roll.endsWithChar ('f');
+            step.roll = wholeNumber (step.fading ? roll.dropLastCharacters (1) : roll, 1, PatternStep::maxRoll).value_or (1);
+            step.fading = step.fading && step.roll > 1;
+        }
         return step;
     }
 } // namespace
@@ -266,7 +275,7 @@ std::optional<PatternBank> PatternBank::fromXml (const juce::XmlElement& element
             {
                 const auto step = stepFrom (tokens[k]);
                 if (tokens[k] != "." && tokens[k] != textOf (step) && tokens[k] != textOf (step) + "@100")
-                    note (here + "'s " + drumName + " step " + juce::String (k + 1) + " \"" + tokens[k] + "\" is no step (velocity 1 to 127, chance 1 to 100: \"100@30\")");
+                    note (here + "'s " + drumName + " step " + juce::String (k + 1) + " \"" + tokens[k] + "\" is no step (velocity 1 to 127, chance 1 to 100, roll 2 to 4, fading or not: \"100@30r3f\")");
                 pattern.rows[(size_t) drum][(size_t) k] = step;
             }
         }

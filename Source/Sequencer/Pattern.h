@@ -3,17 +3,31 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 // One step of a drum's row: off, or on with a velocity (1 to 127) and a
-// chance (1 to 100 %) that it plays each time it comes round.
+// chance (1 to 100 %) that it plays each time it comes round; rolled, it
+// plays 2 to 4 times evenly within its length, each at its velocity or
+// fading (the repeats of a step left to chance play or not together).
 struct PatternStep
 {
+    static constexpr int maxRoll = 4;
+
     bool on = false;
     int velocity = 100;
     int chance = 100;
+    int roll = 1; // how many times it plays, 1 to maxRoll
+    bool fading = false;
 
-    bool operator== (const PatternStep& other) const { return on == other.on && velocity == other.velocity && chance == other.chance; }
+    // The velocity of repeat i (0 first) of the roll: fading, each a step
+    // down towards silence (3 repeats at 100: 100, 67, 33).
+    int velocityOfRepeat (int i) const { return fading && roll > 1 ? std::max (1, (int) std::lround (velocity * (double) (roll - i) / (double) roll)) : velocity; }
+
+    bool operator== (const PatternStep& other) const
+    {
+        return on == other.on && velocity == other.velocity && chance == other.chance && roll == other.roll && fading == other.fading;
+    }
     bool operator!= (const PatternStep& other) const { return ! (*this == other); }
 };
 

@@ -81,7 +81,7 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     {
         // The chance is drawn for a silenced drum too, so the others' draws
         // stay as they were.
-        if (hit.chance < 100 && chance.nextInt (100) >= hit.chance)
+        if (! chances.plays (hit, chance))
             return;
         if (((audibleDrums >> hit.drum) & 1u) == 0)
             return;

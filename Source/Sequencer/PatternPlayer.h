@@ -64,6 +64,7 @@ private:
     double recoveryWindow = 96.0;   // samples: 2 ms
     double samplesSinceHit = 1.0e9; // from the last step played to the last block's end
     juce::Random chance;
+    Timeline::Chances chances; // audio thread
 
     bool running = false;
     double nextFrom = 0.0; // where the next block starts covering, if the transport runs on

@@ -2,6 +2,9 @@
 
 #include "Sequencer/Pattern.h"
 
+#include <array>
+#include <utility>
+
 // Where the patterns fall in time, worked out from a position alone (in
 // quarter notes, the host's PPQ), so that a loop, a jump or a tempo change
 // plays from the right step without any count kept since the start.
@@ -38,12 +41,39 @@ namespace Timeline
         double ppq; // where it starts
         int pattern, step;
         int drum, velocity, chance;
+        int repeat = 0;       // of a rolled step: which of its repeats, 0 first
+        double stepPpq = 0.0; // where its step starts (its first repeat)
+    };
+
+    // A hit's chance, drawn as the players draw it: once a step, the
+    // repeats of a rolled step playing or not as its first does.
+    class Chances
+    {
+    public:
+        bool plays (const Hit& hit, juce::Random& random)
+        {
+            if (hit.chance >= 100)
+                return true;
+            auto& last = drawn[(size_t) hit.drum];
+            if (hit.repeat == 0 || last.stepPpq != hit.stepPpq)
+                last = { hit.stepPpq, random.nextInt (100) < hit.chance };
+            return last.plays;
+        }
+
+    private:
+        struct Drawn
+        {
+            double stepPpq = -1.0;
+            bool plays = false;
+        };
+        std::array<Drawn, Pattern::numDrums> drawn {};
     };
 
     // Every step that is on and starts in [from, to), in time order (the
     // drums of one step kick to wood block), following the chain from the
     // anchor; calls take for each. Swung steps fall where their swing puts
-    // them.
+    // them; a rolled step's repeats divide the time to the next step
+    // evenly.
     template <typename Take>
     void hitsBetween (const PatternBank& bank, Anchor anchor, double from, double to, Take&& take)
     {
@@ -54,14 +84,28 @@ namespace Timeline
             const auto& pattern = bank.patterns[(size_t) place.pattern];
             for (int k = 0; k < pattern.length; ++k)
             {
-                const auto at = ppqOf (anchor, place.start + pattern.stepStartTicks (k, anchorTicks + place.start));
+                const auto startTicks = pattern.stepStartTicks (k, anchorTicks + place.start);
+                const auto at = ppqOf (anchor, place.start + startTicks);
                 if (at >= to)
                     break;
-                if (at < from)
-                    continue;
+                // The step's hits, every drum's repeats, put in time order
+                // (drums kick to wood block where they fall together).
+                const auto lengthTicks = (k + 1 < pattern.length ? pattern.stepStartTicks (k + 1, anchorTicks + place.start) : pattern.lengthTicks()) - startTicks;
+                std::array<Hit, Pattern::numDrums * PatternStep::maxRoll> hits;
+                size_t count = 0;
                 for (int drum = 0; drum < Pattern::numDrums; ++drum)
                     if (const auto& step = pattern.rows[(size_t) drum][(size_t) k]; step.on)
-                        take (Hit { at, place.pattern, k, drum, step.velocity, step.chance });
+                        for (int repeat = 0; repeat < juce::jlimit (1, PatternStep::maxRoll, step.roll); ++repeat)
+                        {
+                            const auto hitAt = at + (double) lengthTicks * repeat / step.roll / (double) Pattern::ticksPerBeat;
+                            if (hitAt >= from && hitAt < to)
+                                hits[count++] = Hit { hitAt, place.pattern, k, drum, step.velocityOfRepeat (repeat), step.chance, repeat, at };
+                        }
+                for (size_t i = 1; i < count; ++i) // an insertion sort: stable, and no allocation on the audio thread
+                    for (auto j = i; j > 0 && hits[j].ppq < hits[j - 1].ppq; --j)
+                        std::swap (hits[j], hits[j - 1]);
+                for (size_t i = 0; i < count; ++i)
+                    take (hits[i]);
             }
             place = { bank.nextOf (place.pattern), place.start + pattern.lengthTicks() };
         }
