@@ -40,7 +40,10 @@ juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples
 {
     // Notes in the pattern octave choose patterns. They reach the drums as
     // any note does, and play none unless a drum has that key.
-    lastBlockTime = std::max (1u, juce::Time::getMillisecondCounter());
+    // Stamped while the internal clock runs (the window tells from it a
+    // clock that no audio drives), and only then: the clock costs a call.
+    if (internalPlaying.load())
+        lastBlockTime = std::max (1u, juce::Time::getMillisecondCounter());
     const auto first = firstPatternNote.load();
     for (const auto metadata : midi)
     {

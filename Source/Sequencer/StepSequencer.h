@@ -67,8 +67,9 @@ public:
     unsigned audibleDrums() const noexcept;
 
     // Whether a clock (the host's or the internal one) ran the patterns in
-    // the last block, and when the last block was (Time::getMillisecondCounter;
-    // 0 before the first, and a block at the counter's 0 counts as 1):
+    // the last block, and when the last block with the internal clock on was
+    // (Time::getMillisecondCounter; 0 before the first, and a block at the
+    // counter's 0 counts as 1):
     // a window can tell a clock that runs from one nothing drives.
     bool isClockRunning() const noexcept { return clockRunning.load(); }
     juce::uint32 getLastBlockTime() const noexcept { return lastBlockTime.load(); }
