@@ -73,6 +73,16 @@ namespace ArdourHosting
 
         void makeSession (juce::int64 from, juce::int64 to, const juce::StringArray& presets = {}, std::optional<TempoChange> change = {})
         {
+            remake = [this, from, to, presets, change]
+            {
+                session().deleteRecursively();
+                buildSession (from, to, presets, change);
+            };
+            buildSession (from, to, presets, change);
+        }
+
+        void buildSession (juce::int64 from, juce::int64 to, const juce::StringArray& presets, std::optional<TempoChange> change)
+        {
             juce::String lua;
             lua << "AudioEngine:set_backend (\"None (Dummy)\", \"\", \"\")\n"
                 << "local s = create_session (\"" << session().getFullPathName() << "\", \"probe\", " << (int) sessionRate << ")\n"
@@ -113,20 +123,27 @@ namespace ArdourHosting
         // Ardour 7.3 now and then renders a whole export with its transport
         // stopped (seen on a loaded machine, and with a VST3 probe that
         // printed what it was told), and a drum machine that is told so stays
-        // silent: such an export is made again, at most twice.
+        // silent. Such runs come in spells of some seconds, so a silent
+        // export is made again after a pause, with the session made anew,
+        // up to five times in all.
         std::vector<float> exportSession()
         {
             for (int attempt = 1;; ++attempt)
             {
                 auto audio = exportOnce();
-                if (attempt == 3 || std::any_of (audio.begin(), audio.end(), [] (float x)
+                if (attempt == 5 || std::any_of (audio.begin(), audio.end(), [] (float x)
                                                  {
                                                      return x != 0.0f;
                                                  }))
                     return audio;
-                std::cout << "Ardour's export came out silent (attempt " << attempt << "); exporting again\n";
+                std::cout << "Ardour's export came out silent (attempt " << attempt << "); making it again in 3 s\n";
+                juce::Thread::sleep (3000);
+                if (remake)
+                    remake();
             }
         }
+
+        std::function<void()> remake; // the last session made, made again
 
         std::vector<float> exportOnce()
         {
