@@ -118,10 +118,7 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto numChannels = std::min (buffer.getNumChannels(), preparedChannels);
 
     // The steps of the patterns join the host's notes, on the drums' keys.
-    std::array<int, Pattern::numDrums> keys {};
-    for (size_t drum = 0; drum < keys.size(); ++drum)
-        keys[drum] = setup.getKey (drum);
-    auto& events = sequencer.process (midi, numSamples, getPlayHead(), keys);
+    auto& events = sequencer.process (midi, numSamples, getPlayHead(), setup.getKeys());
 
     if (numSamples <= preparedBlockSize && numChannels == buffer.getNumChannels())
     {

@@ -583,10 +583,8 @@ int PatternView::getMidiBars() const
 
 juce::MidiFile PatternView::shownPatternAsMidi() const
 {
-    std::array<int, Pattern::numDrums> keys {};
-    for (size_t drum = 0; drum < keys.size(); ++drum)
-        keys[drum] = processor.getSetup().getKey (drum);
-    return PatternMidi::midiFileOf (sequencer.getPatterns().get(), getShownPattern(), getMidiBars(), sequencer.getTempoForFiles(), keys, std::nullopt);
+    return PatternMidi::midiFileOf (sequencer.getPatterns().get(), getShownPattern(), getMidiBars(), sequencer.getTempoForFiles(), processor.getSetup().getKeys(),
+                                    std::nullopt);
 }
 
 void PatternView::exportMidiTo (const juce::File& file)

@@ -42,6 +42,14 @@ public:
 
     void setKey (size_t drum, int note) noexcept { keys[drum].store (juce::jlimit (0, 127, note), std::memory_order_relaxed); }
     int getKey (size_t drum) const noexcept { return keys[drum].load (std::memory_order_relaxed); }
+    // Every drum's key, kick to wood block. Any thread.
+    std::array<int, numDrums> getKeys() const noexcept
+    {
+        std::array<int, numDrums> all {};
+        for (size_t drum = 0; drum < numDrums; ++drum)
+            all[drum] = getKey (drum);
+        return all;
+    }
 
     // The drum's key as its voice reads it while it plays.
     const std::atomic<int>* keyOf (size_t drum) const noexcept { return &keys[drum]; }

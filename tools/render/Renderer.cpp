@@ -82,14 +82,9 @@ namespace Renderer
     std::array<int, 4> keysOf (const RenderJob& job)
     {
         QuietConsole quiet;
-        std::array<int, 4> keys {};
         auto made = makeProcessor (job);
-        for (size_t drum = 0; drum < keys.size(); ++drum)
-        {
-            auto* processor = std::get_if<std::unique_ptr<TamborixAudioProcessor>> (&made);
-            keys[drum] = processor != nullptr ? (*processor)->getSetup().getKey (drum) : PlayerSetup::tamborixKeys[drum];
-        }
-        return keys;
+        auto* processor = std::get_if<std::unique_ptr<TamborixAudioProcessor>> (&made);
+        return processor != nullptr ? (*processor)->getSetup().getKeys() : PlayerSetup::tamborixKeys;
     }
 
     std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const std::array<int, 4>& keys)
@@ -429,11 +424,8 @@ namespace Renderer
             return *message;
         auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
 
-        std::array<int, Pattern::numDrums> keys {};
-        for (size_t drum = 0; drum < keys.size(); ++drum)
-            keys[drum] = processor.getSetup().getKey (drum);
         auto file = PatternMidi::midiFileOf (processor.getSequencer().getPatterns().get(), job.pattern.value_or (0), job.bars,
-                                             processor.getSequencer().getTempo(), keys, job.seed);
+                                             processor.getSequencer().getTempo(), processor.getSetup().getKeys(), job.seed);
         auto events = Midi::eventsOf (file, job.sampleRate);
         return std::make_pair (std::move (file), std::move (events));
     }
