@@ -119,7 +119,7 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     const auto& pattern = bank.patterns[(size_t) place.pattern];
     const auto ticks = (juce::int64) std::floor ((at - Timeline::ppqOf (anchor, place.start)) * (double) Pattern::ticksPerBeat);
     auto step = (int) juce::jlimit ((juce::int64) 0, (juce::int64) pattern.length - 1, ticks / pattern.stepTicks());
-    if (step > 0 && ticks < pattern.stepStartTicks (step, std::llround (anchor.ppq * (double) Pattern::ticksPerBeat) + place.start))
+    if (step > 0 && ticks < pattern.stepStartTicks (step, Timeline::ticksFromZero (anchor, place.start)))
         --step;
     playingPattern.store (place.pattern, std::memory_order_relaxed);
     playingStep.store (step, std::memory_order_relaxed);

@@ -35,6 +35,10 @@ namespace Timeline
     // always give the same position.
     inline double ppqOf (Anchor anchor, juce::int64 ticks) { return anchor.ppq + (double) ticks / (double) Pattern::ticksPerBeat; }
 
+    // Where a round that starts at ticks from the anchor starts, in ticks
+    // from position 0 (a bar line): what swing counts its pairs from.
+    inline juce::int64 ticksFromZero (Anchor anchor, juce::int64 ticks) { return std::llround (anchor.ppq * (double) Pattern::ticksPerBeat) + ticks; }
+
     // A step that starts in a span of time.
     struct Hit
     {
@@ -78,29 +82,36 @@ namespace Timeline
     void hitsBetween (const PatternBank& bank, Anchor anchor, double from, double to, Take&& take)
     {
         auto place = placeAt (bank, anchor, from);
-        const auto anchorTicks = std::llround (anchor.ppq * (double) Pattern::ticksPerBeat);
         while (ppqOf (anchor, place.start) < to)
         {
             const auto& pattern = bank.patterns[(size_t) place.pattern];
+            const auto roundInBar = ticksFromZero (anchor, place.start);
             for (int k = 0; k < pattern.length; ++k)
             {
-                const auto startTicks = pattern.stepStartTicks (k, anchorTicks + place.start);
+                const auto startTicks = pattern.stepStartTicks (k, roundInBar);
                 const auto at = ppqOf (anchor, place.start + startTicks);
                 if (at >= to)
                     break;
+                // A step that ends before from has no hit to give.
+                const auto endTicks = k + 1 < pattern.length ? pattern.stepStartTicks (k + 1, roundInBar) : pattern.lengthTicks();
+                if (ppqOf (anchor, place.start + endTicks) <= from)
+                    continue;
                 // The step's hits, every drum's repeats, put in time order
                 // (drums kick to wood block where they fall together).
-                const auto lengthTicks = (k + 1 < pattern.length ? pattern.stepStartTicks (k + 1, anchorTicks + place.start) : pattern.lengthTicks()) - startTicks;
+                const auto lengthTicks = endTicks - startTicks;
                 std::array<Hit, Pattern::numDrums * PatternStep::maxRoll> hits;
                 size_t count = 0;
                 for (int drum = 0; drum < Pattern::numDrums; ++drum)
                     if (const auto& step = pattern.rows[(size_t) drum][(size_t) k]; step.on)
-                        for (int repeat = 0; repeat < juce::jlimit (1, PatternStep::maxRoll, step.roll); ++repeat)
+                    {
+                        const auto repeats = juce::jlimit (1, PatternStep::maxRoll, step.roll);
+                        for (int repeat = 0; repeat < repeats; ++repeat)
                         {
-                            const auto hitAt = at + (double) lengthTicks * repeat / step.roll / (double) Pattern::ticksPerBeat;
+                            const auto hitAt = at + (double) lengthTicks * repeat / repeats / (double) Pattern::ticksPerBeat;
                             if (hitAt >= from && hitAt < to)
                                 hits[count++] = Hit { hitAt, place.pattern, k, drum, step.velocityOfRepeat (repeat), step.chance, repeat, at };
                         }
+                    }
                 for (size_t i = 1; i < count; ++i) // an insertion sort: stable, and no allocation on the audio thread
                     for (auto j = i; j > 0 && hits[j].ppq < hits[j - 1].ppq; --j)
                         std::swap (hits[j], hits[j - 1]);
