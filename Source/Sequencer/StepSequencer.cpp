@@ -107,9 +107,8 @@ juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples
 
 unsigned StepSequencer::audibleDrums() const noexcept
 {
-    const auto all = (1u << Pattern::numDrums) - 1u;
-    const auto soloed = soloedDrums.load() & all;
-    return (soloed != 0 ? soloed : all) & ~mutedDrums.load();
+    const auto soloed = soloedDrums.load() & allDrums;
+    return (soloed != 0 ? soloed : allDrums) & ~mutedDrums.load();
 }
 
 void StepSequencer::writeTo (juce::ValueTree& state) const
@@ -144,9 +143,8 @@ void StepSequencer::readFrom (const juce::ValueTree& state, const juce::XmlEleme
     setTempo (number (tempoProperty, defaultTempo));
     const auto notesOff = state.getProperty (firstNoteProperty).toString().trim() == "off";
     setFirstPatternNote (notesOff ? patternNotesOff : (int) number (firstNoteProperty, defaultFirstPatternNote));
-    const auto all = (1u << Pattern::numDrums) - 1u;
-    mutedDrums = (unsigned) number (mutedProperty, 0.0) & all;
-    soloedDrums = (unsigned) number (soloedProperty, 0.0) & all;
+    mutedDrums = (unsigned) number (mutedProperty, 0.0) & allDrums;
+    soloedDrums = (unsigned) number (soloedProperty, 0.0) & allDrums;
 
     const auto read = bank != nullptr ? PatternBank::fromXml (*bank) : std::nullopt;
     patterns.set (read ? *read : PatternBank::factory());

@@ -64,6 +64,7 @@ public:
     bool isMuted (size_t drum) const noexcept { return (mutedDrums.load() >> drum) & 1u; }
     bool isSoloed (size_t drum) const noexcept { return (soloedDrums.load() >> drum) & 1u; }
     // The drums whose steps play, one bit each (kick the lowest).
+    static constexpr unsigned allDrums = (1u << Pattern::numDrums) - 1u;
     unsigned audibleDrums() const noexcept;
 
     // Whether a clock (the host's or the internal one) ran the patterns in
