@@ -10,8 +10,6 @@ namespace PatternMidi
         juce::int64 microsecondsPerBeat (double bpm) { return std::llround (60.0e6 / bpm); }
     } // namespace
 
-    double fileTempo (double bpm) { return 60.0e6 / (double) microsecondsPerBeat (bpm); }
-
     juce::MidiFile midiFileOf (const PatternBank& bank, int pattern, int bars, double bpm,
                                const std::array<int, Pattern::numDrums>& keys, std::optional<juce::int64> seed)
     {

@@ -20,9 +20,6 @@
 // bytes.
 namespace PatternMidi
 {
-    // The tempo a MIDI file holds for bpm (whole microseconds a beat).
-    double fileTempo (double bpm);
-
     // pattern: 0 to 15. seed: the chance's; none draws anew.
     juce::MidiFile midiFileOf (const PatternBank& bank, int pattern, int bars, double bpm,
                                const std::array<int, Pattern::numDrums>& keys, std::optional<juce::int64> seed);
