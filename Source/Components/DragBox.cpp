@@ -50,18 +50,17 @@ void DragBox::mouseDown (const juce::MouseEvent& e)
     }
     lastPosition = e.position;
     unsnapped = getValue();
-    moved = false;
+    drag.reset();
 }
 
 void DragBox::mouseDrag (const juce::MouseEvent& e)
 {
     if (! isEnabled() || e.mods.isPopupMenu())
         return;
-    if (! moved && e.getDistanceFromDragStart() < dragThreshold)
-        return;
-    if (! moved)
+    if (drag == nullptr)
     {
-        moved = true;
+        if (e.getDistanceFromDragStart() < dragThreshold)
+            return;
         drag = std::make_unique<ScopedDragNotification> (*this);
     }
     // Right and up both raise it; Shift may come and go within a drag.
@@ -75,11 +74,10 @@ void DragBox::mouseUp (const juce::MouseEvent& e)
 {
     if (! isEnabled() || e.mods.isPopupMenu())
         return;
-    if (moved)
-        drag.reset();
+    if (drag != nullptr)
+        drag.reset(); // the drag's end
     else
         showTextBox();
-    moved = false;
 }
 
 void DragBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -37,10 +37,9 @@ private:
 
     Steps steps;
     juce::String prefix, suffix;
-    std::unique_ptr<ScopedDragNotification> drag;
+    std::unique_ptr<ScopedDragNotification> drag; // while a drag moves it
     juce::Point<float> lastPosition;
     double unsnapped = 0.0, wheelNotches = 0.0;
-    bool moved = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragBox)
 };
