@@ -5,12 +5,17 @@
 // through its peer, as a window system delivers them.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
 namespace EditorEvents
 {
+    // The window tests run under Xvfb (EditorWindow.InXvfb); elsewhere they
+    // skip.
+    inline bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
     template <typename Type>
     std::vector<Type*> findAll (juce::Component& root)
     {

@@ -16,6 +16,7 @@
 
 using namespace RenderHelpers;
 using EditorEvents::findAll;
+using EditorEvents::haveDisplay;
 using EditorEvents::RealWindow;
 using Slot = SoundSlots::Slot;
 
@@ -117,7 +118,6 @@ namespace
     const auto ctrl = juce::ModifierKeys::commandModifier;
     const juce::KeyPress undoKey ('z', ctrl, 0), redoKey ('z', ctrl | juce::ModifierKeys::shiftModifier, 0), redoKeyY ('y', ctrl, 0);
 
-    bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
 } // namespace
 
 // Every kind of gesture through the real window's events: one step each,

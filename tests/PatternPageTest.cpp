@@ -15,11 +15,11 @@
 
 using namespace RenderHelpers;
 using EditorEvents::findAll;
+using EditorEvents::haveDisplay;
 using EditorEvents::RealWindow;
 
 namespace
 {
-    bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
 
     constexpr float notch = 50.0f / 256.0f; // one wheel notch as JUCE reports it on X11
 

@@ -223,6 +223,18 @@ namespace
     constexpr double playerRate = 48000.0;
     const std::array<int, 4> keys { 36, 38, 42, 43 };
 
+    // What a fresh player, seeded so, plays of pattern 1 at 120 BPM in one
+    // block of numSamples from the start.
+    juce::MidiBuffer firstBlock (const PatternBank& bank, juce::int64 seed, int numSamples)
+    {
+        PatternPlayer player;
+        player.prepare (playerRate);
+        player.seed (seed);
+        juce::MidiBuffer events;
+        player.process (bank, 0, { true, 0.0, 120.0 }, numSamples, keys, events);
+        return events;
+    }
+
     std::vector<Played> play (const PatternBank& bank, const std::vector<Stretch>& stretches, juce::int64 length, int blockSize,
                               const std::function<int (juce::int64)>& selectedAt = {})
     {
@@ -423,12 +435,7 @@ TEST (Timeline, ARolledStepRepeatsEvenlyWithinItsLength)
     int whole = 0;
     for (juce::int64 seed = 1; seed <= 200; ++seed)
     {
-        PatternPlayer player;
-        player.prepare (playerRate);
-        player.seed (seed);
-        juce::MidiBuffer events;
-        player.process (chancy, 0, { true, 0.0, 120.0 }, 5999, keys, events); // the first step, all four repeats
-        const auto played = events.getNumEvents();
+        const auto played = firstBlock (chancy, seed, 5999).getNumEvents(); // the first step, all four repeats
         EXPECT_TRUE (played == 0 || played == 4) << "seed " << seed << ": " << played;
         whole += played == 4 ? 1 : 0;
     }
@@ -529,12 +536,7 @@ TEST (PatternPlayer, ChangesWaitForThePatternsEndChainsPlayInOrderAndChanceIsSee
     int played = 0;
     for (juce::int64 seed = 1; seed <= 200; ++seed)
     {
-        PatternPlayer p;
-        p.prepare (playerRate);
-        p.seed (seed);
-        juce::MidiBuffer events;
-        p.process (once, 0, { true, 0.0, 120.0 }, 512, keys, events);
-        played += events.isEmpty() ? 0 : 1;
+        played += firstBlock (once, seed, 512).isEmpty() ? 0 : 1;
     }
     EXPECT_GE (played, 8);
     EXPECT_LE (played, 35);
@@ -553,12 +555,7 @@ TEST (PatternPlayer, ChangesWaitForThePatternsEndChainsPlayInOrderAndChanceIsSee
     std::map<std::pair<int, int>, int> plays; // (drum, sample) -> seeds it played in
     for (juce::int64 seed = 1; seed <= 1000; ++seed)
     {
-        PatternPlayer p;
-        p.prepare (playerRate);
-        p.seed (seed);
-        juce::MidiBuffer events;
-        p.process (glitch, 0, { true, 0.0, 120.0 }, roundSamples - 1, keys, events);
-        for (const auto metadata : events)
+        for (const auto metadata : firstBlock (glitch, seed, roundSamples - 1))
             ++plays[std::make_pair ((int) (std::find (keys.begin(), keys.end(), metadata.getMessage().getNoteNumber()) - keys.begin()), metadata.samplePosition)];
     }
     int chanceSteps = 0;

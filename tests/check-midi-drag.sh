@@ -6,25 +6,16 @@
 # same bytes as the pattern itself (--pattern 1 --bars 4, one seed).
 #   check-midi-drag.sh APP TARGET RENDERER    (run under xvfb-run)
 set -uo pipefail
-app="$1" target="$2" renderer="$3"
-home="$(mktemp -d)"
+target="$2" renderer="$3"
+source "$(dirname "$0")/standalone-window.sh"
+app_pid= target_pid= home=
 cleanup() {
     kill "$app_pid" "$target_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$home"
 }
 trap cleanup EXIT
-export HOME="$home" XDG_CACHE_HOME="$home/cache"
-
-"$app" >"$home/app.log" 2>&1 &
-app_pid=$!
-window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Tamborix$' | head -n 1)"
-[ -n "$window" ] || { echo "FAIL: no window"; cat "$home/app.log"; exit 1; }
-xdotool windowmove --sync "$window" 0 0
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-left=$(( (WIDTH - 1000) / 2 ))
-top=$(( HEIGHT - 640 - left ))
+start_standalone "$1"
 
 "$target" "$home/dropped.txt" $((WIDTH + 40)) 100 40 >"$home/target.log" 2>&1 &
 target_pid=$!
@@ -32,7 +23,7 @@ for _ in $(seq 1 50); do grep -q ready "$home/target.log" && break; sleep 0.1; d
 
 # The patterns' page, then the handle (x 560 to 670, y 448 to 476 of the
 # page, which starts 40 below the editor's top) dragged onto the target.
-xdotool mousemove --sync $((left + 522)) $((top + 20)) click 1
+xdotool mousemove --sync $((left + patterns_button_x)) $((top + 20)) click 1
 sleep 0.5
 hx=$((left + 615)) hy=$((top + 40 + 462))
 xdotool mousemove --sync "$hx" "$hy" mousedown 1

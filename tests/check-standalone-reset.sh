@@ -5,22 +5,11 @@
 # "Reset" starts afresh (the sounds' page).
 #   check-standalone-reset.sh APP    (run under xvfb-run)
 set -uo pipefail
-app="$1"
-home="$(mktemp -d)"
-"$app" >"$home/app.log" 2>&1 &
-app_pid=$!
+source "$(dirname "$0")/standalone-window.sh"
+app_pid= home=
 cleanup() { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; rm -rf "$home"; }
 trap cleanup EXIT
-export HOME="$home"
-
-window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Tamborix$' | head -n 1)"
-[ -n "$window" ] || { echo "FAIL: no window"; cat "$home/app.log"; exit 1; }
-xdotool windowmove --sync "$window" 0 0
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# The editor (1000 x 640) fills the window below its title bar.
-left=$(( (WIDTH - 1000) / 2 ))
-top=$(( HEIGHT - 640 - left ))
+start_standalone "$1"
 
 # The colour of one pixel of the window, as "R G B".
 pixel() {
@@ -41,8 +30,7 @@ width = int(fields[1]); x, y = int(sys.argv[1]), int(sys.argv[2])
 o = i + 3 * (y * width + x)
 print(data[o], data[o+1], data[o+2])' "$1" "$2"
 }
-# The top bar's page buttons, "Sounds" and "Patterns" (x 420 to 486 and 486
-# to 556 of the editor, y 7 to 33): the shown page's lit orange.
+# The shown page's button is lit orange.
 lit() {
     read -r r g b <<<"$(pixel $((left + $1)) $((top + 10)))"
     [ "$r" -gt 200 ] && [ "$g" -gt 120 ] && [ "$g" -lt 200 ] && [ "$b" -lt 80 ]
@@ -57,9 +45,9 @@ page_lit() {
     done
     return 1
 }
-patterns_lit() { page_lit 522 on; }
-patterns_unlit() { page_lit 522 off; }
-sounds_lit() { page_lit 455 on; }
+patterns_lit() { page_lit "$patterns_button_x" on; }
+patterns_unlit() { page_lit "$patterns_button_x" off; }
+sounds_lit() { page_lit "$sounds_button_x" on; }
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.4; }
 ask_reset() {
     click $((X + 30)) $((Y + 12))   # Options, in the title bar
@@ -71,7 +59,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 sounds_lit || fail "the window never showed the sounds' page"
-click $((left + 522)) $((top + 20))
+click $((left + patterns_button_x)) $((top + 20))
 patterns_lit || fail "the patterns' page is not shown after its button"
 
 ask_reset || fail "no question before a reset"
