@@ -577,9 +577,8 @@ TEST (EditorWindow, ExportMidiWritesThePatternOrSaysWhyAndTheDragFolderIsSafe)
     juce::MidiFile midi;
     ASSERT_TRUE (midi.readFrom (in));
     EXPECT_EQ (midi.getTrack (0)->getEndTime(), 4 * 4 * 1200.0) << "four bars by default";
-    const std::array<int, 4> keys { 36, 38, 42, 43 };
     juce::MemoryOutputStream expected;
-    PatternMidi::midiFileOf (page.sequencer().getPatterns().get(), 0, 4, 120.0, keys, std::nullopt).writeTo (expected, 1);
+    PatternMidi::midiFileOf (page.sequencer().getPatterns().get(), 0, 4, 120.0, PlayerSetup::tamborixKeys, std::nullopt).writeTo (expected, 1);
     juce::MemoryBlock written;
     file.loadFileAsData (written);
     EXPECT_EQ (written, expected.getMemoryBlock()) << "pattern 1 has no chance steps: the same bytes";

@@ -551,7 +551,7 @@ TEST (PatternPlayer, ChangesWaitForThePatternsEndChainsPlayInOrderAndChanceIsSee
     auto& groove = glitch.patterns[0];
     groove.rows[2][0].chance = 10; // the first step left to chance too
     groove.next = -1;
-    const auto roundSamples = (int) std::llround (groove.lengthTicks() / (double) Pattern::ticksPerBeat * playerRate / 2.0);
+    const auto roundSamples = (int) std::llround ((double) groove.lengthTicks() / (double) Pattern::ticksPerBeat * playerRate / 2.0);
     std::map<std::pair<int, int>, int> plays; // (drum, sample) -> seeds it played in
     for (juce::int64 seed = 1; seed <= 1000; ++seed)
     {
@@ -564,7 +564,7 @@ TEST (PatternPlayer, ChangesWaitForThePatternsEndChainsPlayInOrderAndChanceIsSee
             if (const auto& step = groove.rows[(size_t) drum][(size_t) k]; step.on && step.chance < 100)
             {
                 ++chanceSteps;
-                const auto sample = (int) std::llround (groove.stepStartTicks (k) / (double) Pattern::ticksPerBeat * playerRate / 2.0);
+                const auto sample = (int) std::llround ((double) groove.stepStartTicks (k) / (double) Pattern::ticksPerBeat * playerRate / 2.0);
                 const auto p = step.chance / 100.0;
                 EXPECT_NEAR (plays[std::make_pair (drum, sample)] / 10.0, step.chance, 300.0 * std::sqrt (p * (1.0 - p) / 1000.0)) << "drum " << drum << " step " << k + 1;
             }

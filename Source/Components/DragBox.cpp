@@ -2,7 +2,7 @@
 
 namespace
 {
-    constexpr float dragThreshold = 2.0f;       // pixels before a press becomes a drag
+    constexpr int dragThreshold = 2;            // pixels before a press becomes a drag
     constexpr double notchDelta = 50.0 / 256.0; // one wheel notch, as JUCE reports it on every platform's mice
 } // namespace
 
