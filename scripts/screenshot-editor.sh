@@ -20,8 +20,8 @@ trap 'rm -rf "$data_home"' EXIT
 for width in 1000 2000; do
     output=docs/editor.png
     [ "$width" = 2000 ] && output=docs/editor-2x.png
-    XDG_DATA_HOME="$data_home" xvfb-run -a -s "-screen 0 2100x1400x24" \
+    XDG_DATA_HOME="$data_home" scripts/with-display.sh -s 2100x1400x24 \
         "$build_dir/tools/TamborixEditorSnapshot" --window "$width" "$output" | grep -v '^JUCE v'
 done
-XDG_DATA_HOME="$data_home" xvfb-run -a -s "-screen 0 2100x1400x24" \
+XDG_DATA_HOME="$data_home" scripts/with-display.sh -s 2100x1400x24 \
     "$build_dir/tools/TamborixEditorSnapshot" --window 1000 --patterns docs/patterns.png | grep -v '^JUCE v'

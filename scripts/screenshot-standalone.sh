@@ -7,27 +7,25 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 output="${1:-docs/standalone.png}"
-scripts/install-deps.sh
-
-build_dir="${BUILD_DIR:-build-release}"
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMBORIX_BUILD_TESTS=OFF
+app="${TAMBORIX_SCREENSHOT_APP:-}"
+if [ -z "$app" ]; then
+    scripts/install-deps.sh
+    build_dir="${BUILD_DIR:-build-release}"
+    if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+        cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMBORIX_BUILD_TESTS=OFF
+    fi
+    cmake --build "$build_dir" --target Tamborix_Standalone --parallel "$(nproc)"
+    app="$(find "$build_dir/Tamborix_artefacts" -path '*Standalone/Tamborix' -type f | head -n 1)"
+    # The rest runs again, on a virtual display of its own.
+    exec scripts/with-display.sh -s 1280x800x24 env TAMBORIX_SCREENSHOT_APP="$app" "$0" "$output"
 fi
-cmake --build "$build_dir" --target Tamborix_Standalone --parallel "$(nproc)"
-app="$(find "$build_dir/Tamborix_artefacts" -path '*Standalone/Tamborix' -type f | head -n 1)"
 
-display=":$((90 + RANDOM % 9))"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp &
-xvfb=$!
 home="$(mktemp -d)" # a fresh settings folder for the app
-cleanup() { kill "$app_pid" "$xvfb" 2>/dev/null || true; rm -rf "$home"; }
-trap cleanup EXIT
-sleep 1
-
-HOME="$home" DISPLAY="$display" "$app" > "$home/app.log" 2>&1 &
+HOME="$home" "$app" > "$home/app.log" 2>&1 &
 app_pid=$!
+cleanup() { kill "$app_pid" 2>/dev/null || true; rm -rf "$home"; }
+trap cleanup EXIT
 
-export DISPLAY="$display"
 window="$(xdotool search --sync --onlyvisible --name '^Tamborix$' | head -n 1)"
 xdotool windowmove "$window" 0 0
 sleep 2

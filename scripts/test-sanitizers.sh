@@ -22,7 +22,7 @@ run_in_two_shards() {
     logs="$(mktemp -d)"
     for shard in 0 1; do
         GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard TAMBORIX_FUZZ_SECONDS="${TAMBORIX_FUZZ_SECONDS:-10}" \
-            xvfb-run -a "$binary" --gtest_brief=1 "${@:2}" > "$logs/shard$shard.log" 2>&1 &
+            scripts/with-display.sh "$binary" --gtest_brief=1 "${@:2}" > "$logs/shard$shard.log" 2>&1 &
         pids+=($!)
     done
     for shard in 0 1; do

@@ -373,7 +373,7 @@ TEST (Editor, DrawsGreyStripsWithWhiteHeadingsAndKnobNames)
     EXPECT_GT (whitePixelsIn ({ 0, 615, 75, 25 }), 5);     // its first pan's name
 }
 
-// Runs under a display only (ctest starts it inside xvfb-run): a real window
+// Runs under a display only (ctest starts it on a virtual display, scripts/with-display.sh): a real window
 // on the desktop, and real mouse events sent through its peer. A click whose
 // press was never painted (no message loop runs here, as when a quick click
 // falls within one frame) and a press dragged out of the button and back must

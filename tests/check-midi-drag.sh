@@ -4,7 +4,7 @@
 # toolkit's does (TamborixXdndTarget): the URI it receives names a .mid file
 # that exists, that python3-mido reads, and that the renderer renders to the
 # same bytes as the pattern itself (--pattern 1 --bars 4, one seed).
-#   check-midi-drag.sh APP TARGET RENDERER    (run under xvfb-run)
+#   check-midi-drag.sh APP TARGET RENDERER    (run under scripts/with-display.sh)
 set -uo pipefail
 target="$2" renderer="$3"
 source "$(dirname "$0")/standalone-window.sh"

@@ -3,7 +3,7 @@
 # pointer and key events on a virtual display: it asks first; Escape and
 # "Cancel" keep everything (here, the patterns' page the person turned to),
 # "Reset" starts afresh (the sounds' page).
-#   check-standalone-reset.sh APP    (run under xvfb-run)
+#   check-standalone-reset.sh APP    (run under scripts/with-display.sh)
 set -uo pipefail
 source "$(dirname "$0")/standalone-window.sh"
 app_pid= home=

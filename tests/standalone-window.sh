@@ -1,4 +1,4 @@
-# Sourced by the standalone app's window tests (run under xvfb-run).
+# Sourced by the standalone app's window tests (run under scripts/with-display.sh).
 # start_standalone APP starts the app with a fresh HOME and XDG_CACHE_HOME
 # of the test's own (its settings and caches go there), waits for its
 # window and puts it in the screen's corner. It sets home, app_pid, window,

@@ -60,7 +60,7 @@ namespace
     {
         if (std::getenv ("DISPLAY") == nullptr)
         {
-            std::cerr << "--window needs a display (run it under xvfb-run)\n";
+            std::cerr << "--window needs a display (run it under scripts/with-display.sh)\n";
             return 2;
         }
 

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual display of its own and returns its status.
+# Xvfb picks the free display number itself (-displayfd), so any number of
+# these can start at once; xvfb-run -a reads the lock files first and then
+# starts the server, and two started together can take the same number.
+#   scripts/with-display.sh [-s WIDTHxHEIGHTxDEPTH] COMMAND [ARGS...]
+set -uo pipefail
+screen=1280x1024x24
+if [ "${1:-}" = -s ]; then
+    screen="$2"
+    shift 2
+fi
+[ $# -gt 0 ] || { echo "usage: $0 [-s WIDTHxHEIGHTxDEPTH] COMMAND [ARGS...]" >&2; exit 2; }
+
+dir="$(mktemp -d)"
+mkfifo "$dir/display"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+cleanup() {
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+
+# The server writes its number, and a newline, once it takes connections;
+# if it fails first, the read meets the end of the pipe.
+display=
+read -r -t 30 display <"$dir/display"
+if [ -z "$display" ]; then
+    echo "$0: Xvfb did not start" >&2
+    cat "$dir/xvfb.log" >&2
+    exit 1
+fi
+
+DISPLAY=":$display" "$@"
