@@ -3,6 +3,9 @@
 # Xvfb picks the free display number itself (-displayfd), so any number of
 # these can start at once; xvfb-run -a reads the lock files first and then
 # starts the server, and two started together can take the same number.
+# The server keeps running when its last client leaves (-noreset): one that
+# resets then refuses connections for a moment, and a test whose app opens
+# and closes a connection of its own while starting can meet that.
 #   scripts/with-display.sh [-s WIDTHxHEIGHTxDEPTH] COMMAND [ARGS...]
 set -uo pipefail
 screen=1280x1024x24
@@ -14,7 +17,7 @@ fi
 
 dir="$(mktemp -d)"
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 cleanup() {
     kill "$xvfb" 2>/dev/null

@@ -49,10 +49,34 @@ patterns_lit() { page_lit "$patterns_button_x" on; }
 patterns_unlit() { page_lit "$patterns_button_x" off; }
 sounds_lit() { page_lit "$sounds_button_x" on; }
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.4; }
+# Options, then its last item; true once the question is up and has the
+# keys. A JUCE menu takes no click in its first moments (that would be the
+# click that opened it), so the item is clicked a while after the menu is
+# seen, however late a loaded machine shows it.
 ask_reset() {
-    click $((X + 30)) $((Y + 12))   # Options, in the title bar
-    click $((X + 100)) $((Y + 122)) # its last item
-    timeout 10 xdotool search --sync --name '^Reset Tamborix$' >/dev/null
+    click $((X + 30)) $((Y + 12)) # Options, in the title bar
+    local menu
+    menu="$(timeout 10 xdotool search --sync --onlyvisible --name '^menu$' | head -n 1)"
+    [ -n "$menu" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/M_/')"
+    sleep 0.5
+    click $((M_X + 80)) $((M_Y + M_HEIGHT - 14))
+    question="$(timeout 10 xdotool search --sync --onlyvisible --name '^Reset Tamborix$' | head -n 1)"
+    [ -n "$question" ] || return 1
+    for _ in $(seq 1 50); do
+        [ "$(xdotool getwindowfocus)" = "$question" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Whether the question is gone, waiting up to 5 s for it to close.
+question_gone() {
+    for _ in $(seq 1 25); do
+        xdotool search --name '^Reset Tamborix$' >/dev/null || return 0
+        sleep 0.2
+    done
+    return 1
 }
 
 failures=0
@@ -62,19 +86,16 @@ sounds_lit || fail "the window never showed the sounds' page"
 click $((left + patterns_button_x)) $((top + 20))
 patterns_lit || fail "the patterns' page is not shown after its button"
 
-ask_reset || fail "no question before a reset"
+ask_reset || { fail "no question before a reset"; exit $failures; }
 xdotool key Escape
-sleep 0.5
-xdotool search --name '^Reset Tamborix$' >/dev/null && fail "Escape left the question up"
+question_gone || fail "Escape left the question up"
 patterns_lit || fail "Escape reset the app"
 
-ask_reset || fail "no question the second time"
-question="$(xdotool search --name '^Reset Tamborix$' | head -n 1)"
+ask_reset || { fail "no question the second time"; exit $failures; }
 eval "$(xdotool getwindowgeometry --shell "$question" | sed 's/^/Q_/')"
 # "Reset" is the first of the two buttons, left of the middle.
 click $((Q_X + Q_WIDTH / 2 - 50)) $((Q_Y + Q_HEIGHT - 35))
-sleep 1
-xdotool search --name '^Reset Tamborix$' >/dev/null && fail "the question stayed after Reset"
+question_gone || fail "the question stayed after Reset"
 patterns_unlit || fail "Reset kept the state"
 kill -0 "$app_pid" 2>/dev/null || fail "the app quit"
 
