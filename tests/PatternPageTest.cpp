@@ -188,6 +188,80 @@ TEST (EditorWindow, TempoAndSwingMoveFromWhereTheyAreAndRefuseWhatIsNoNumber)
     EXPECT_EQ (sequencer.getPatterns().get().patterns[0].length, 16);
 }
 
+// Humanise, the shown pattern's: a drag moves its time a tenth of a
+// millisecond a pixel and its velocity a sixth of a percent, a notch one of
+// either, typing "±12 ms" or "30" sets them, held at 20 ms and 30 %; each
+// edit is a history step of its own ("pattern 2 humanise time"), the bank
+// keeps them, and the MIDI file made for a drag carries humanised notes
+// (off the grid's ticks), which it did not before.
+TEST (EditorWindow, HumaniseIsThePatternsOwnAndItsFileCarriesIt)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    const juce::TemporaryFile home;
+    home.getFile().createDirectory();
+    const ScopedEnvironment cache ("XDG_CACHE_HOME", home.getFile().getChildFile ("cache").getFullPathName());
+    Page page;
+    auto& sequencer = page.sequencer();
+    auto& history = page.processor->getHistory();
+    page.window->click (page.centreOf (page.view().getPatternButton (1)));
+    auto& time = page.view().getHumaniseTimeSlider();
+    auto& velocity = page.view().getHumaniseVelocitySlider();
+    const auto shown = [&]
+    {
+        return sequencer.getPatterns().get().patterns[1];
+    };
+    ASSERT_EQ (shown().humaniseTime, 0);
+    ASSERT_EQ (time.getTextFromValue (time.getValue()), juce::String::fromUTF8 ("\xc2\xb1") + "0 ms");
+
+    // The grid's ticks of a file made now: every note on one.
+    const auto offGrid = [&]
+    {
+        juce::FileInputStream in (page.view().makeDragFile());
+        juce::MidiFile midi;
+        EXPECT_TRUE (midi.readFrom (in));
+        int off = 0, notes = 0;
+        for (const auto* e : *midi.getTrack (0))
+            if (e->message.isNoteOn())
+            {
+                ++notes;
+                off += std::fmod (e->message.getTimeStamp(), 150.0) != 0.0 ? 1 : 0; // 1/32 of a bar: every straight step's tick
+            }
+        EXPECT_GT (notes, 20);
+        return off;
+    };
+    EXPECT_EQ (offGrid(), 0);
+
+    page.window->drag (page.centreOf (time), { 2.0f, 0.0f }, 40); // 80 pixels: 8 ms
+    EXPECT_EQ (shown().humaniseTime, 8);
+    EXPECT_EQ (history.getUndoName(), "pattern 2 humanise time");
+    page.wheel (time, notch);
+    EXPECT_EQ (shown().humaniseTime, 9);
+    page.type (time, juce::String::fromUTF8 ("\xc2\xb1") + "12 ms");
+    EXPECT_EQ (shown().humaniseTime, 12);
+    page.type (time, "soon");
+    EXPECT_EQ (shown().humaniseTime, 12);
+    page.type (time, "45");
+    EXPECT_EQ (shown().humaniseTime, Pattern::maxHumaniseTime);
+
+    page.window->drag (page.centreOf (velocity), { 2.0f, 0.0f }, 30); // 60 pixels: 10 %
+    EXPECT_EQ (shown().humaniseVelocity, 10);
+    page.type (velocity, "30");
+    EXPECT_EQ (shown().humaniseVelocity, 30);
+    EXPECT_EQ (history.getUndoName(), "pattern 2 humanise velocity");
+    EXPECT_EQ (sequencer.getPatterns().get().patterns[0].humaniseTime, 0) << "another pattern's stays";
+    EXPECT_GT (offGrid(), 10);
+
+    // Undone step by step, to where it was.
+    EXPECT_TRUE (page.window->key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (shown().humaniseVelocity, 10);
+    while (history.canUndo() && (shown().humaniseTime != 0 || shown().humaniseVelocity != 0))
+        history.undo();
+    page.view().refresh();
+    EXPECT_EQ (time.getValue(), 0.0);
+    EXPECT_EQ (offGrid(), 0);
+}
+
 // Taps set the tempo from their gaps (the mean of the last four), from the
 // second tap on; a pause of over two seconds starts again.
 TEST (EditorWindow, TapTempoFollowsTheTaps)

@@ -733,6 +733,67 @@ TEST_F (RenderTool, APatternRendersAndItsMidiFileRendersTheSameBytes)
     EXPECT_EQ ((int) readWav (folder.getChildFile ("empty.wav")).channels[0].size(), 768000);
 }
 
+// --humanise moves every step off the grid by up to its milliseconds and
+// changes its velocity by up to its percent, drawn from the seed: the same
+// seed writes the same file, another seed another; the file, rendered,
+// gives the render's bytes; a state saved with it keeps it in the bank.
+TEST_F (RenderTool, HumaniseMovesTheStepsFromTheSeedAndItsFileRendersTheSameBytes)
+{
+    const auto run = [&] (const juce::String& name, const char* seed)
+    {
+        const auto file = [&] (const char* extension)
+        {
+            return folder.getChildFile (name + extension).getFullPathName();
+        };
+        const auto result = runTool ({ "--pattern", "2", "--bars", "2", "--tempo", "120", "--humanise", "15,20", "--seed", seed, "-q",
+                                       "-o", file (".wav"), "--export-midi", file (".mid"), "--save-state", file (".state") });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        juce::MemoryBlock midi;
+        folder.getChildFile (name + ".mid").loadFileAsData (midi);
+        return midi;
+    };
+    const auto first = run ("first", "9");
+    EXPECT_EQ (run ("again", "9"), first);
+    EXPECT_NE (run ("other", "10"), first);
+
+    ASSERT_EQ (runTool ({ path ("first.mid"), "--seed", "9", "-q", "-o", path ("from-file.wav") }).exitCode, 0);
+    juce::MemoryBlock rendered, fromFile;
+    folder.getChildFile ("first.wav").loadFileAsData (rendered);
+    folder.getChildFile ("from-file.wav").loadFileAsData (fromFile);
+    EXPECT_GT (rendered.getSize(), 100000u);
+    EXPECT_EQ (rendered, fromFile);
+
+    // Backbeat's 1/16 steps at 120 BPM: 300 ticks apart, 15 ms is 36 ticks.
+    juce::FileInputStream in (folder.getChildFile ("first.mid"));
+    juce::MidiFile midi;
+    ASSERT_TRUE (midi.readFrom (in));
+    int notes = 0, offGrid = 0;
+    std::set<int> velocities;
+    for (const auto* holder : *midi.getTrack (0))
+        if (holder->message.isNoteOn())
+        {
+            const auto tick = (int) holder->message.getTimeStamp();
+            const auto fromGrid = tick - (tick + 150) / 300 * 300;
+            EXPECT_LE (std::abs (fromGrid), 36) << tick;
+            ++notes;
+            offGrid += fromGrid != 0 ? 1 : 0;
+            velocities.insert (holder->message.getVelocity());
+        }
+    EXPECT_EQ (notes, 26); // 13 a bar: 3 kicks, 2 snares, 8 hats
+    EXPECT_GT (offGrid, notes * 3 / 4);
+    EXPECT_GT (velocities.size(), 10u);
+
+    juce::MemoryBlock state;
+    folder.getChildFile ("first.state").loadFileAsData (state);
+    auto restored = RenderHelpers::makeProcessor();
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    for (const auto& pattern : restored->getSequencer().getPatterns().get().patterns)
+    {
+        EXPECT_EQ (pattern.humaniseTime, 15);
+        EXPECT_EQ (pattern.humaniseVelocity, 20);
+    }
+}
+
 TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
 {
     const auto run = runTool ({ "--list" });

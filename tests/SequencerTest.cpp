@@ -63,6 +63,8 @@ TEST (Patterns, FactoryGroovesAndTheBanksTextRoundTrip)
     edited.patterns[9] = Pattern {};
     edited.patterns[15].length = 64;
     edited.patterns[15].rows[1][63] = { true, 127, 99 };
+    edited.patterns[15].humaniseTime = 20;
+    edited.patterns[4].humaniseVelocity = 7;
     for (const auto* bank : std::initializer_list<const PatternBank*> { &factory, &edited })
     {
         const auto xml = bank->toXml();
@@ -71,6 +73,11 @@ TEST (Patterns, FactoryGroovesAndTheBanksTextRoundTrip)
         EXPECT_TRUE (*back == *bank);
     }
     EXPECT_EQ (edited.toXml()->getNumChildElements(), 15);
+    // Humanise is written only where it is set: a bank from before reads
+    // and writes as it did.
+    EXPECT_FALSE (factory.toXml()->toString().contains ("humanise"));
+    EXPECT_EQ (edited.toXml()->getChildElement (14)->getIntAttribute ("humaniseTime"), 20);
+    EXPECT_FALSE (edited.toXml()->getChildElement (14)->hasAttribute ("humaniseVelocity"));
     EXPECT_FALSE (PatternBank::fromXml (juce::XmlElement ("Parameters")).has_value());
 }
 
@@ -83,7 +90,9 @@ TEST (Patterns, ABrokenBankIsRepairedNotRefused)
                                      "<Pattern number=\"1\" length=\"99\" step=\"1/7\" swing=\"90\" next=\"40\">"
                                      "<Row drum=\"kick\" steps=\"127 . 300 0 nan 80@0 80@500 x 64@30\"/>"
                                      "<Row drum=\"cowbell\" steps=\"100\"/></Pattern>"
-                                     "<Pattern number=\"17\" length=\"4\"/><Pattern number=\"-2\"/><Pattern number=\"2\" length=\"0\" swing=\"-5\" next=\"2\"/>"
+                                     "<Pattern number=\"17\" length=\"4\"/><Pattern number=\"-2\"/>"
+                                     "<Pattern number=\"2\" length=\"0\" swing=\"-5\" next=\"2\" humaniseTime=\"45\" humaniseVelocity=\"-3\"/>"
+                                     "<Pattern number=\"3\" humaniseTime=\"soon\" humaniseVelocity=\"30\"/>"
                                      "</Patterns>");
     const auto bank = PatternBank::fromXml (*xml);
     ASSERT_TRUE (bank.has_value());
@@ -98,6 +107,14 @@ TEST (Patterns, ABrokenBankIsRepairedNotRefused)
     EXPECT_EQ (bank->patterns[1].length, 1);
     EXPECT_EQ (bank->patterns[1].swing, 50);
     EXPECT_EQ (bank->nextOf (1), 1);
+    EXPECT_EQ (bank->patterns[1].humaniseTime, 20);
+    EXPECT_EQ (bank->patterns[1].humaniseVelocity, 0);
+    EXPECT_EQ (bank->patterns[2].humaniseTime, 0);
+    EXPECT_EQ (bank->patterns[2].humaniseVelocity, 30);
+    juce::StringArray problems;
+    PatternBank::fromXml (*xml, &problems);
+    EXPECT_TRUE (problems.joinIntoString ("\n").contains ("pattern 2's humaniseTime (ms) \"45\" is not from 0 to 20")) << problems.joinIntoString ("\n");
+    EXPECT_TRUE (problems.joinIntoString ("\n").contains ("pattern 3's humaniseTime (ms) \"soon\"")) << problems.joinIntoString ("\n");
 }
 
 // Steps from a position alone: every step of a pattern at its place (swung

@@ -194,6 +194,47 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
         });
     addAndMakeVisible (swing);
 
+    // How the shown pattern is humanised.
+    addLabel (humaniseLabel, "Humanise");
+    humaniseTime.setRange (0.0, Pattern::maxHumaniseTime, 1.0);
+    humaniseTime.updateText();
+    humaniseTime.setTooltip ("Humanise the timing: each step plays up to this many ms early or late (0: on the grid); drag, turn the wheel, or click and type");
+    bindDrag (
+        humaniseTime, [this]
+        {
+            return nameOfSetting ("humanise time");
+        },
+        [this]
+        {
+            const auto ms = juce::roundToInt (humaniseTime.getValue());
+            editShown (
+                "humanise time", [ms] (Pattern& p)
+                {
+                    p.humaniseTime = ms;
+                },
+                true);
+        });
+    humaniseVelocity.setRange (0.0, Pattern::maxHumaniseVelocity, 1.0);
+    humaniseVelocity.updateText();
+    humaniseVelocity.setTooltip ("Humanise the velocity: each step plays up to this many percent softer or louder (0: as set); drag, turn the wheel, or click and type");
+    bindDrag (
+        humaniseVelocity, [this]
+        {
+            return nameOfSetting ("humanise velocity");
+        },
+        [this]
+        {
+            const auto percent = juce::roundToInt (humaniseVelocity.getValue());
+            editShown (
+                "humanise velocity", [percent] (Pattern& p)
+                {
+                    p.humaniseVelocity = percent;
+                },
+                true);
+        });
+    addAndMakeVisible (humaniseTime);
+    addAndMakeVisible (humaniseVelocity);
+
     addLabel (nextLabel, "Next");
     nextChoice.addItem ("itself", 1);
     for (int i = 0; i < PatternBank::numPatterns; ++i)
@@ -374,11 +415,14 @@ void PatternView::resized()
     hint.setBounds (Grid::nameWidth + 10, noticeRow, 885, 28);
     notice.setBounds (Grid::nameWidth + 10, noticeRow, 885, 28);
     for (int i = 0; i < (int) pageButtons.size(); ++i)
-        pageButtons[(size_t) i]->setBounds (Grid::nameWidth + 10 + i * 75, bottomRow, 70, 28);
-    dragHandle.setBounds (560, bottomRow, 110, 28);
-    midiBars.setBounds (675, bottomRow, 85, 28);
-    exportMidiButton.setBounds (770, bottomRow, 115, 28);
-    copyPathButton.setBounds (890, bottomRow, 100, 28);
+        pageButtons[(size_t) i]->setBounds (Grid::nameWidth + 10 + i * 64, bottomRow, 60, 28);
+    humaniseLabel.setBounds (362, bottomRow, 66, 28);
+    humaniseTime.setBounds (428, bottomRow, 60, 28);
+    humaniseVelocity.setBounds (492, bottomRow, 58, 28);
+    dragHandle.setBounds (556, bottomRow, 106, 28);
+    midiBars.setBounds (666, bottomRow, 82, 28);
+    exportMidiButton.setBounds (752, bottomRow, 114, 28);
+    copyPathButton.setBounds (870, bottomRow, 120, 28);
 }
 
 int PatternView::getShownPattern() const
@@ -529,6 +573,10 @@ void PatternView::refresh()
     stepChoice.setSelectedId ((int) pattern.stepSize + 1, juce::dontSendNotification);
     if (! swing.isMouseButtonDown())
         swing.setValue (pattern.swing, juce::dontSendNotification);
+    if (! humaniseTime.isMouseButtonDown())
+        humaniseTime.setValue (pattern.humaniseTime, juce::dontSendNotification);
+    if (! humaniseVelocity.isMouseButtonDown())
+        humaniseVelocity.setValue (pattern.humaniseVelocity, juce::dontSendNotification);
     nextChoice.setSelectedId (pattern.next < 0 ? 1 : pattern.next + 2, juce::dontSendNotification);
 
     for (size_t drum = 0; drum < Pattern::numDrums; ++drum)

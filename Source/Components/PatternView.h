@@ -20,8 +20,9 @@
 //   runs the page follows it; beside each row the drum's mute and solo;
 // - a line that says what a refused paste or an unread file was, or that
 //   the pattern notes cover a drum's key;
-// - the pages of a pattern longer than 16 steps; the shown pattern as a
-//   MIDI file ("Drag MIDI" onto a DAW's track, over the bars chosen beside
+// - the pages of a pattern longer than 16 steps; the shown pattern's
+//   humanise (how far its steps may play off the grid, in ms, and their
+//   velocities move, in percent); the shown pattern as a MIDI file ("Drag MIDI" onto a DAW's track, over the bars chosen beside
 //   it, "Export MIDI..." to a file, "Copy path" of a file made for the
 //   clipboard), on the keys in force, at the host's tempo or the clock's.
 // Every edit is one step of the processor's history (mute and solo, which
@@ -66,6 +67,8 @@ public:
     juce::Slider& getLengthSlider() noexcept { return length; }
     juce::ComboBox& getStepChoice() noexcept { return stepChoice; }
     juce::Slider& getSwingSlider() noexcept { return swing; }
+    juce::Slider& getHumaniseTimeSlider() noexcept { return humaniseTime; }
+    juce::Slider& getHumaniseVelocitySlider() noexcept { return humaniseVelocity; }
     juce::ComboBox& getNextChoice() noexcept { return nextChoice; }
     juce::ComboBox& getNotesChoice() noexcept { return notesChoice; }
     juce::TextButton& getClearButton() noexcept { return clearButton; }
@@ -162,6 +165,10 @@ private:
     // quarter of a percent a pixel, a percent a notch.
     DragBox tempo { { 0.2, 0.02, 1.0, 0.1 }, "", " BPM" };
     DragBox swing { { 0.25, 0.05, 1.0, 1.0 }, "Swing ", " %" };
+    // Humanise: a tenth of a millisecond a pixel, and a sixth of a percent.
+    DragBox humaniseTime { { 0.1, 0.02, 1.0, 1.0 }, juce::String::fromUTF8 ("\xc2\xb1"), " ms" };
+    DragBox humaniseVelocity { { 1.0 / 6.0, 0.03, 1.0, 1.0 }, juce::String::fromUTF8 ("\xc2\xb1"), " %" };
+    juce::Label humaniseLabel;
     PanelLayout::TypableSlider length;
     juce::Label lengthLabel, stepLabel, nextLabel;
     juce::ComboBox stepChoice, nextChoice;

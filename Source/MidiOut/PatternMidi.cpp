@@ -1,5 +1,6 @@
 #include "MidiOut/PatternMidi.h"
 
+#include "Sequencer/Humanise.h"
 #include "Sequencer/Timeline.h"
 #include "Util/FM/FMSignal.h"
 
@@ -21,11 +22,39 @@ namespace PatternMidi
         const juce::uint8 fourFour[] = { 0xff, 0x58, 0x04, 4, 2, 24, 8 };
         track.addEvent (juce::MidiMessage (fourFour, (int) sizeof (fourFour)), 0.0);
 
-        // The chance drawn as the plug-in's player draws it, hit by hit.
-        juce::Random chance;
+        // The chance and the humanising drawn as the plug-in's player draws
+        // them, hit by hit.
+        juce::Random chance, humaniseRandom;
         if (seed)
+        {
             chance.setSeed (FMSignal::spreadSeed (*seed));
+            humaniseRandom.setSeed (FMSignal::spreadSeed (*seed ^ Humanise::seedStream));
+        }
         Timeline::Chances chances;
+        Humanise humanise;
+
+        // The notes in time order (a humanised step may pass the next one on
+        // its key), each where it plays, held within the bars.
+        struct Note
+        {
+            juce::int64 tick;
+            int key, velocity;
+        };
+        std::vector<Note> notes;
+        const auto beats = 4.0 * bars;
+        const auto end = (juce::int64) std::llround (beats * (double) Pattern::ticksPerBeat);
+        Timeline::hitsBetween (bank, { pattern, 0.0 }, 0.0, beats, [&] (const Timeline::Hit& hit)
+                               {
+                                   if (! chances.plays (hit, chance))
+                                       return;
+                                   const auto played = humanise.apply (hit, bank.patterns[(size_t) hit.pattern], bpm, humaniseRandom);
+                                   const auto tick = juce::jlimit ((juce::int64) 0, end - 1, std::llround (hit.ppq * (double) Pattern::ticksPerBeat) + played.ticks);
+                                   notes.push_back ({ tick, juce::jlimit (0, 127, keys[(size_t) hit.drum]), played.velocity });
+                               });
+        std::stable_sort (notes.begin(), notes.end(), [] (const Note& a, const Note& b)
+                          {
+                              return a.tick < b.tick;
+                          });
 
         // Each note lasts until the next on its key starts, its note-off
         // just before that note-on: the drums sound exactly as the plug-in's
@@ -33,33 +62,28 @@ namespace PatternMidi
         // that sample all the same). The last notes end where the bars do.
         // Drums that share a key and a tick are one note, at the louder
         // velocity: a note that ends where it starts is one a DAW drops.
-        const auto beats = 4.0 * bars;
-        const auto end = beats * (double) Pattern::ticksPerBeat;
         std::array<bool, 128> sounding {};
         std::array<juce::MidiMessageSequence::MidiEventHolder*, 128> lastOn {};
-        Timeline::hitsBetween (bank, { pattern, 0.0 }, 0.0, beats, [&] (const Timeline::Hit& hit)
-                               {
-                                   if (! chances.plays (hit, chance))
-                                       return;
-                                   const auto tick = (double) std::llround (hit.ppq * (double) Pattern::ticksPerBeat);
-                                   const auto key = juce::jlimit (0, 127, keys[(size_t) hit.drum]);
-                                   const auto velocity = (juce::uint8) juce::jlimit (1, 127, hit.velocity);
-                                   auto*& last = lastOn[(size_t) key];
-                                   if (last != nullptr && last->message.getTimeStamp() == tick)
-                                   {
-                                       if (velocity > last->message.getVelocity())
-                                           last->message = juce::MidiMessage::noteOn (10, key, velocity).withTimeStamp (tick);
-                                       return;
-                                   }
-                                   if (sounding[(size_t) key])
-                                       track.addEvent (juce::MidiMessage::noteOff (10, key), tick);
-                                   sounding[(size_t) key] = true;
-                                   last = track.addEvent (juce::MidiMessage::noteOn (10, key, velocity), tick);
-                               });
+        for (const auto& note : notes)
+        {
+            const auto tick = (double) note.tick;
+            const auto velocity = (juce::uint8) note.velocity;
+            auto*& last = lastOn[(size_t) note.key];
+            if (last != nullptr && last->message.getTimeStamp() == tick)
+            {
+                if (velocity > last->message.getVelocity())
+                    last->message = juce::MidiMessage::noteOn (10, note.key, velocity).withTimeStamp (tick);
+                continue;
+            }
+            if (sounding[(size_t) note.key])
+                track.addEvent (juce::MidiMessage::noteOff (10, note.key), tick);
+            sounding[(size_t) note.key] = true;
+            last = track.addEvent (juce::MidiMessage::noteOn (10, note.key, velocity), tick);
+        }
         for (int key = 0; key < 128; ++key)
             if (sounding[(size_t) key])
-                track.addEvent (juce::MidiMessage::noteOff (10, key), end);
-        track.addEvent (juce::MidiMessage::endOfTrack(), end);
+                track.addEvent (juce::MidiMessage::noteOff (10, key), (double) end);
+        track.addEvent (juce::MidiMessage::endOfTrack(), (double) end);
 
         juce::MidiFile file;
         file.setTicksPerQuarterNote ((int) Pattern::ticksPerBeat);

@@ -134,7 +134,7 @@ juce::int64 Pattern::stepTicks() const
 
 bool Pattern::operator== (const Pattern& other) const
 {
-    return length == other.length && stepSize == other.stepSize && swing == other.swing && next == other.next && rows == other.rows;
+    return length == other.length && stepSize == other.stepSize && swing == other.swing && next == other.next && humaniseTime == other.humaniseTime && humaniseVelocity == other.humaniseVelocity && rows == other.rows;
 }
 
 juce::String Pattern::nameOf (StepSize size) { return stepSizeNames[(size_t) size]; }
@@ -180,6 +180,10 @@ std::unique_ptr<juce::XmlElement> PatternBank::toXml() const
         element->setAttribute ("step", Pattern::nameOf (pattern.stepSize));
         element->setAttribute ("swing", pattern.swing);
         element->setAttribute ("next", nextOf (i) + 1);
+        if (pattern.humaniseTime > 0)
+            element->setAttribute ("humaniseTime", pattern.humaniseTime);
+        if (pattern.humaniseVelocity > 0)
+            element->setAttribute ("humaniseVelocity", pattern.humaniseVelocity);
         // Steps beyond the length are kept too (a pattern made longer again
         // has them back), up to the last one that is on.
         auto written = pattern.length;
@@ -256,6 +260,8 @@ std::optional<PatternBank> PatternBank::fromXml (const juce::XmlElement& element
         pattern.swing = number (*child, "swing", Pattern::minSwing, Pattern::maxSwing, here + "'s swing").value_or (Pattern::minSwing);
         const auto next = number (*child, "next", 1, numPatterns, here + "'s next pattern").value_or (*patternNumber);
         pattern.next = next == *patternNumber ? -1 : next - 1;
+        pattern.humaniseTime = number (*child, "humaniseTime", 0, Pattern::maxHumaniseTime, here + "'s humaniseTime (ms)").value_or (0);
+        pattern.humaniseVelocity = number (*child, "humaniseVelocity", 0, Pattern::maxHumaniseVelocity, here + "'s humaniseVelocity (%)").value_or (0);
 
         for (const auto* row : child->getChildWithTagNameIterator ("Row"))
         {

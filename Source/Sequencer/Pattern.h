@@ -42,18 +42,23 @@ enum class StepSize
 };
 
 // A pattern: for each drum (kick to wood block) a row of up to 64 steps,
-// played at its step size, every second step of the beat late by its swing, then
-// followed by the pattern its chain names (itself unless told otherwise).
-// Times are in quarter notes (the host's PPQ).
+// played at its step size, every second step of the beat late by its swing,
+// each step humanised (moved off the grid and its velocity changed, by up to
+// its humanise amounts either way) when those are set, then followed by the
+// pattern its chain names (itself unless told otherwise). Times are in
+// quarter notes (the host's PPQ).
 struct Pattern
 {
     static constexpr int maxSteps = 64, numDrums = 4;
     static constexpr int minSwing = 50, maxSwing = 75;
+    static constexpr int maxHumaniseTime = 20, maxHumaniseVelocity = 30;
 
     int length = 16; // steps, 1 to 64
     StepSize stepSize = StepSize::sixteenth;
-    int swing = minSwing; // percent of a pair of steps the first one takes, 50 to 75
-    int next = -1;        // the pattern after it, 0 to 15; -1: itself
+    int swing = minSwing;     // percent of a pair of steps the first one takes, 50 to 75
+    int next = -1;            // the pattern after it, 0 to 15; -1: itself
+    int humaniseTime = 0;     // ms a step may play early or late, 0 to 20
+    int humaniseVelocity = 0; // percent a step's velocity may move up or down, 0 to 30
     std::array<std::array<PatternStep, maxSteps>, numDrums> rows {};
 
     // Times within a pattern count ticks, 1200 to a quarter note: every
@@ -108,7 +113,8 @@ struct PatternBank
 
     // As XML: a "Patterns" element with one "Pattern" per pattern that
     // holds anything, each drum's row as a line of steps ("." off, "100" on
-    // at velocity 100, "100@30" also a 30 % chance).
+    // at velocity 100, "100@30" also a 30 % chance, "100r3" rolled three
+    // times); humaniseTime and humaniseVelocity only where they are set.
     static constexpr const char* tag = "Patterns";
     std::unique_ptr<juce::XmlElement> toXml() const;
 

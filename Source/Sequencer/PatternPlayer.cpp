@@ -10,6 +10,12 @@ void PatternPlayer::prepare (double rate)
     playingStep = -1;
 }
 
+void PatternPlayer::seed (juce::int64 seed)
+{
+    chance.setSeed (FMSignal::spreadSeed (seed));
+    humaniseRandom.setSeed (FMSignal::spreadSeed (seed ^ Humanise::seedStream));
+}
+
 void PatternPlayer::choose (int pattern) noexcept
 {
     if (juce::isPositiveAndBelow (pattern, PatternBank::numPatterns))
@@ -30,6 +36,7 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     {
         running = false;
         samplesSinceHit = 1.0e9;
+        numWaiting = 0;
         playingPattern.store (-1, std::memory_order_relaxed);
         playingStep.store (-1, std::memory_order_relaxed);
         return;
@@ -38,7 +45,8 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     // The transport runs on when it is where the last block said it would
     // be, give or take what a tempo change within that block moved it
     // (less than a 1/64 note); anything else is a start, a loop or a jump.
-    const auto beatsPerSample = juce::jlimit (1.0, 1000.0, transport.bpm) / 60.0 / sampleRate;
+    const auto bpm = juce::jlimit (1.0, 1000.0, transport.bpm);
+    const auto beatsPerSample = bpm / 60.0 / sampleRate;
     const auto continues = running && std::abs (transport.ppq - nextPpq) <= 1.0 / 64.0;
     const auto first = transport.ppq;
 
@@ -71,43 +79,73 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     // first step once.
     const auto jumped = wasRunning && ! continues;
     const auto lookBack = jumped && samplesSinceHit > recoveryWindow ? recoveryWindow : 0.5;
-    auto from = continues ? nextFrom : first - lookBack * beatsPerSample;
+    const auto from = continues ? nextFrom : first - lookBack * beatsPerSample;
     const auto to = std::max (from, first + ((double) numSamples - 0.5) * beatsPerSample);
     nextFrom = to;
     nextPpq = first + (double) numSamples * beatsPerSample;
 
+    // The patterns are read from where the last block stopped reading, up to
+    // the lead ahead of this block's end; after a start or a jump, what
+    // waited is dropped.
+    if (! continues)
+        numWaiting = 0;
+    const auto lead = Humanise::leadMs (bank) / 60000.0 * bpm;
+    auto readFrom = continues ? nextReadFrom : from;
+    const auto readTo = std::max (readFrom, to + lead);
+    nextReadFrom = readTo;
+
     auto lastHit = -1;
+    const auto play = [&] (double ppq, int drum, int velocity)
+    {
+        const auto sample = juce::jlimit (0, numSamples - 1, (int) std::llround ((ppq - first) / beatsPerSample));
+        lastHit = std::max (lastHit, sample);
+        midi.addEvent (juce::MidiMessage::noteOn (10, keys[(size_t) drum], (juce::uint8) juce::jlimit (1, 127, velocity)), sample);
+    };
+
+    // The hits that waited for this block.
+    size_t kept = 0;
+    for (size_t i = 0; i < numWaiting; ++i)
+    {
+        if (waiting[i].ppq < to)
+            play (waiting[i].ppq, waiting[i].drum, waiting[i].velocity);
+        else
+            waiting[kept++] = waiting[i];
+    }
+    numWaiting = kept;
+
     auto take = [&] (const Timeline::Hit& hit)
     {
         // The chance is drawn for a silenced drum too, so the others' draws
         // stay as they were.
         if (! chances.plays (hit, chance))
             return;
+        const auto played = humanise.apply (hit, bank.patterns[(size_t) hit.pattern], bpm, humaniseRandom);
         if (((audibleDrums >> hit.drum) & 1u) == 0)
             return;
-        const auto sample = juce::jlimit (0, numSamples - 1, (int) std::llround ((hit.ppq - first) / beatsPerSample));
-        lastHit = std::max (lastHit, sample);
-        const auto velocity = (juce::uint8) juce::jlimit (1, 127, hit.velocity);
-        midi.addEvent (juce::MidiMessage::noteOn (10, keys[(size_t) hit.drum], velocity), sample);
+        const auto at = hit.ppq + (double) played.ticks / (double) Pattern::ticksPerBeat;
+        if (at < to || numWaiting == waiting.size())
+            play (at, hit.drum, played.velocity);
+        else
+            waiting[numWaiting++] = { at, hit.drum, played.velocity };
     };
 
-    while (from < to)
+    while (readFrom < readTo)
     {
         if (pending >= 0)
         {
             // Where the playing pattern's round ends: the new one starts there.
-            const auto place = Timeline::placeAt (bank, anchor, std::max (from, anchor.ppq));
+            const auto place = Timeline::placeAt (bank, anchor, std::max (readFrom, anchor.ppq));
             const auto end = Timeline::ppqOf (anchor, place.start + bank.patterns[(size_t) place.pattern].lengthTicks());
-            if (end < to)
+            if (end < readTo)
             {
-                Timeline::hitsBetween (bank, anchor, from, end, take);
+                Timeline::hitsBetween (bank, anchor, readFrom, end, take);
                 anchor = { pending, end };
                 pending = -1;
-                from = end;
+                readFrom = end;
                 continue;
             }
         }
-        Timeline::hitsBetween (bank, anchor, from, to, take);
+        Timeline::hitsBetween (bank, anchor, readFrom, readTo, take);
         break;
     }
 

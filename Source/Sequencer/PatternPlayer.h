@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sequencer/Humanise.h"
 #include "Sequencer/Timeline.h"
 #include "Util/FM/FMSignal.h"
 
@@ -24,6 +25,10 @@
 // transport runs on, each block covers from exactly where the last one
 // stopped, so no step is played twice or lost at a block's edge, whatever
 // the tempo.
+//
+// A humanised step may play up to 20 ms before its place on the grid: while
+// any pattern is humanised, the patterns are read that far ahead of the
+// block, and the hits that play after it wait for the block they fall in.
 class PatternPlayer
 {
 public:
@@ -36,12 +41,12 @@ public:
 
     void prepare (double sampleRate);
 
-    // The generator that draws the steps' chances: the same seed, the same
-    // steps played.
+    // The generators that draw the steps' chances and their humanising: the
+    // same seed, the same steps played where and how they were.
     // (The seed is spread first: JUCE's generator, seeded with a small
     // number, draws 0 first, so the first step left to chance would always
     // play.)
-    void seed (juce::int64 seed) { chance.setSeed (FMSignal::spreadSeed (seed)); }
+    void seed (juce::int64 seed);
 
     // A pattern chosen by a note, 0 to 15: it plays from the end of the one
     // playing.
@@ -63,12 +68,24 @@ private:
     double sampleRate = 48000.0;
     double recoveryWindow = 96.0;   // samples: 2 ms
     double samplesSinceHit = 1.0e9; // from the last step played to the last block's end
-    juce::Random chance;
+    juce::Random chance, humaniseRandom;
     Timeline::Chances chances; // audio thread
+    Humanise humanise;         // audio thread
+
+    // Humanised hits found in an earlier block that play in a later one, in
+    // the order they were found.
+    struct Waiting
+    {
+        double ppq;
+        int drum, velocity;
+    };
+    std::array<Waiting, 256> waiting {};
+    size_t numWaiting = 0;
 
     bool running = false;
-    double nextFrom = 0.0; // where the next block starts covering, if the transport runs on
-    double nextPpq = 0.0;  // the position the next block should start at
+    double nextFrom = 0.0;     // where the next block starts covering, if the transport runs on
+    double nextReadFrom = 0.0; // where it starts reading the patterns (ahead of nextFrom by the lead)
+    double nextPpq = 0.0;      // the position the next block should start at
     Timeline::Anchor anchor;
     int lastSelected = -1;
     std::atomic<int> chosen { -1 };

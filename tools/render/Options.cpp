@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "Sequencer/Pattern.h"
 #include "Util/ParameterText.h"
 
 #include <set>
@@ -55,6 +56,9 @@ namespace Options
                "                           MIDI file or the demo\n"
                "  --bars B                 how many bars of 4/4 the pattern plays, 1 to 10000 (default 4)\n"
                "  --tempo BPM              the pattern's tempo, 40 to 300 (default: the state's, 120)\n"
+               "  --humanise MS,PERCENT    play every pattern's steps up to MS ms early or late (0 to 20)\n"
+               "                           and their velocities up to PERCENT up or down (0 to 30),\n"
+               "                           drawn from --seed (default: the patterns' own, off)\n"
                "  --patterns FILE          play from the bank in this pattern file (default: the state's)\n"
                "  --export-midi FILE.mid   also write the pattern's notes as a Standard MIDI File, on\n"
                "                           the drums' keys, with the tempo\n"
@@ -179,6 +183,20 @@ namespace Options
                     job.bars = (int) v;
                 else
                     job.tempo = v;
+            }
+            else if (argument == "--humanise")
+            {
+                const auto text = value();
+                const auto parts = juce::StringArray::fromTokens (text.value_or (""), ",", "");
+                const auto ms = parts.size() == 2 ? number (parts[0].trim()) : std::nullopt;
+                const auto percent = parts.size() == 2 ? number (parts[1].trim()) : std::nullopt;
+                const auto whole = [] (std::optional<double> v, int high)
+                {
+                    return v && *v >= 0.0 && *v <= high && *v == std::floor (*v);
+                };
+                if (! whole (ms, Pattern::maxHumaniseTime) || ! whole (percent, Pattern::maxHumaniseVelocity))
+                    return "--humanise takes MS,PERCENT: whole numbers, 0 to " + juce::String (Pattern::maxHumaniseTime) + " ms and 0 to " + juce::String (Pattern::maxHumaniseVelocity) + " %, as 8,10; not '" + text.value_or ("") + "'";
+                job.humanise = std::make_pair ((int) *ms, (int) *percent);
             }
             else if (argument == "--export-pack")
                 error = fileFor (job.packFolder);
@@ -340,8 +358,8 @@ namespace Options
             return "--stems writes the mix as mix.wav in its folder: give it or -o, not both";
         if (job.stemsFolder != juce::File() && (job.packFolder != juce::File() || job.benchmark))
             return "--stems goes with a render, not with --export-pack or --benchmark";
-        if (! job.pattern && (given.count ("--bars") > 0 || job.tempo || job.patternsFile != juce::File() || job.midiToExport != juce::File()))
-            return "--bars, --tempo, --patterns and --export-midi go with --pattern";
+        if (! job.pattern && (given.count ("--bars") > 0 || job.tempo || job.humanise || job.patternsFile != juce::File() || job.midiToExport != juce::File()))
+            return "--bars, --tempo, --humanise, --patterns and --export-midi go with --pattern";
         if (job.pattern && (haveMidi || job.packFolder != juce::File()))
             return "--pattern renders a pattern: it takes no MIDI file and goes with a render, not --export-pack";
         if (job.sound && job.stateToLoad == juce::File())

@@ -48,6 +48,7 @@ struct RenderJob
     std::optional<int> pattern;                               // --pattern N (0 to 15 here, 1 to 16 on the command line): render it, not MIDI
     int bars = 4;                                             // --bars: how long the pattern plays
     std::optional<double> tempo;                              // --tempo BPM; none: the state's
+    std::optional<std::pair<int, int>> humanise;              // --humanise MS,PERCENT for every pattern; none: the patterns' own
     juce::File patternsFile;                                  // --patterns: a bank to play from; none: the state's
     juce::File midiToExport;                                  // --export-midi: the pattern's notes as a MIDI file
     std::array<std::optional<PlayerSetup::Output>, 4> routes; // --route DRUM=own|mix, kick to wood block; none: as the state says

@@ -173,6 +173,13 @@ namespace Renderer
         }
         if (job.tempo)
             processor->getSequencer().setTempo (*job.tempo);
+        if (job.humanise)
+        {
+            auto bank = processor->getSequencer().getPatterns().get();
+            for (auto& pattern : bank.patterns)
+                std::tie (pattern.humaniseTime, pattern.humaniseVelocity) = *job.humanise;
+            processor->getSequencer().getPatterns().set (bank);
+        }
         // The pattern rendered is the state's chosen one, so a state saved
         // with the render plays it too.
         if (job.pattern)
