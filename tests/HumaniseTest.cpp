@@ -80,7 +80,7 @@ namespace
         const auto& track = *file.getTrack (0);
         for (const auto* e : track)
             if (e->message.isNoteOn())
-                notes.push_back ({ std::llround (e->message.getTimeStamp() / (double) Pattern::ticksPerBeat * 60.0 / bpm * humaniseRate),
+                notes.push_back ({ std::llround (e->message.getTimeStamp() / (double) file.getTimeFormat() * 60.0 / bpm * humaniseRate),
                                    e->message.getNoteNumber(), e->message.getVelocity() });
         return notes;
     }

@@ -876,8 +876,10 @@ namespace
 // timeline jumps or changes tempo, as hosts cut them): every step starts
 // within a sample of where its position falls, none doubled or lost, and
 // after a stop no step plays while the last one rings out. The pattern (a
-// hi-hat on every 1/16, decay 10 ms) and Pattern Play reach the plug-in in a
-// saved session's state.
+// hi-hat on every 1/16, decay 10 ms; then the same with every first step of
+// a beat rolled 3 times and every third rolled twice, whose repeats divide
+// the step evenly) and Pattern Play reach the plug-in in a saved session's
+// state.
 TEST_P (PluginFormat, StepsFollowTheHostsPlayHeadToTheSample)
 {
     struct Case
@@ -894,87 +896,98 @@ TEST_P (PluginFormat, StepsFollowTheHostsPlayHeadToTheSample)
         { "a stop", { { 0.0, 120.0, 24100 }, { 1.00625, 120.0, 12000, false } } },
     };
 
-    for (const auto blockSize : { 1, 17, 512, 4096 })
+    const struct
     {
-        auto instance = instantiate (loaded);
-        ASSERT_NE (instance, nullptr);
-        ASSERT_TRUE (editOwnState (*instance, isVst3(), [] (juce::XmlElement& state)
-                                   {
-                                       setParam (state, "PATTERN_PLAY", 1.0f);
-                                       setParam (state, "HIHAT_DECAY", 0.01f);
-                                       auto* bank = state.createNewChildElement ("Patterns");
-                                       auto* pattern = bank->createNewChildElement ("Pattern");
-                                       pattern->setAttribute ("number", 1);
-                                       pattern->setAttribute ("length", 16);
-                                       pattern->setAttribute ("step", "1/16");
-                                       pattern->createNewChildElement ("Row")->setAttribute ("drum", "hihat");
-                                       pattern->getChildByName ("Row")->setAttribute ("steps", juce::String::repeatedString ("100 ", 16).trim());
-                                   }));
-
-        // Each case from a fresh start, as a host prepares again.
-        for (const auto& c : cases)
+        const char* steps;       // a beat's four
+        std::array<int, 4> roll; // each one's repeats
+    } rows[] = { { "100 100 100 100", { 1, 1, 1, 1 } }, { "100r3 100 100r2 100", { 3, 1, 2, 1 } } };
+    for (const auto& row : rows)
+        for (const auto blockSize : { 1, 17, 512, 4096 })
         {
-            SCOPED_TRACE (juce::String (c.name) + ", blocks of " + juce::String (blockSize));
-            DrivenPlayHead head;
-            instance->setPlayHead (&head);
-            instance->prepareToPlay (48000.0, blockSize);
+            auto instance = instantiate (loaded);
+            ASSERT_NE (instance, nullptr);
+            ASSERT_TRUE (editOwnState (*instance, isVst3(), [&] (juce::XmlElement& state)
+                                       {
+                                           setParam (state, "PATTERN_PLAY", 1.0f);
+                                           setParam (state, "HIHAT_DECAY", 0.01f);
+                                           auto* bank = state.createNewChildElement ("Patterns");
+                                           auto* pattern = bank->createNewChildElement ("Pattern");
+                                           pattern->setAttribute ("number", 1);
+                                           pattern->setAttribute ("length", 16);
+                                           pattern->setAttribute ("step", "1/16");
+                                           pattern->createNewChildElement ("Row")->setAttribute ("drum", "hihat");
+                                           pattern->getChildByName ("Row")->setAttribute ("steps", juce::String::repeatedString (juce::String (row.steps) + " ", 4).trim());
+                                       }));
 
-            std::vector<float> out;
-            std::vector<int> expected;
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-            int ringingFrom = -1;
-            for (const auto& stretch : c.stretches)
+            // Each case from a fresh start, as a host prepares again.
+            for (const auto& c : cases)
             {
-                const auto start = (int) out.size();
-                const auto beatsPerSample = stretch.bpm / 60.0 / 48000.0;
-                if (stretch.playing)
+                SCOPED_TRACE (juce::String (c.name) + ", blocks of " + juce::String (blockSize) + ", steps " + row.steps);
+                DrivenPlayHead head;
+                instance->setPlayHead (&head);
+                instance->prepareToPlay (48000.0, blockSize);
+
+                std::vector<float> out;
+                std::vector<int> expected;
+                juce::AudioBuffer<float> buffer (2, blockSize);
+                juce::MidiBuffer midi;
+                int ringingFrom = -1;
+                for (const auto& stretch : c.stretches)
                 {
-                    // The steps whose positions fall in the stretch, on their samples.
-                    const auto end = stretch.ppq + stretch.samples * beatsPerSample;
-                    for (auto k = std::ceil (stretch.ppq * 4.0 - 1.0e-9); k / 4.0 < end; k += 1.0)
-                        expected.push_back (start + (int) std::llround ((k / 4.0 - stretch.ppq) / beatsPerSample));
-                }
-                else
-                    ringingFrom = start;
+                    const auto start = (int) out.size();
+                    const auto beatsPerSample = stretch.bpm / 60.0 / 48000.0;
+                    if (stretch.playing)
+                    {
+                        // The steps' hits whose positions fall in the stretch, on their samples.
+                        const auto end = stretch.ppq + stretch.samples * beatsPerSample;
+                        for (auto k = std::floor (stretch.ppq * 4.0); k / 4.0 < end; k += 1.0)
+                        {
+                            const auto repeats = row.roll[(size_t) ((juce::int64) k % 4)];
+                            for (int j = 0; j < repeats; ++j)
+                                if (const auto at = (k + (double) j / repeats) / 4.0; at >= stretch.ppq - 1.0e-9 && at < end)
+                                    expected.push_back (start + (int) std::llround ((at - stretch.ppq) / beatsPerSample));
+                        }
+                    }
+                    else
+                        ringingFrom = start;
 
-                head.playing = stretch.playing;
-                head.ppq = stretch.ppq;
-                head.bpm = stretch.bpm;
-                for (int done = 0; done < stretch.samples;)
+                    head.playing = stretch.playing;
+                    head.ppq = stretch.ppq;
+                    head.bpm = stretch.bpm;
+                    for (int done = 0; done < stretch.samples;)
+                    {
+                        const auto n = std::min (blockSize, stretch.samples - done);
+                        buffer.setSize (2, n, false, false, true);
+                        buffer.clear();
+                        midi.clear();
+                        instance->processBlock (buffer, midi);
+                        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+                        done += n;
+                        head.samples += n;
+                        if (head.playing)
+                            head.ppq += n * beatsPerSample;
+                    }
+                }
+                instance->setPlayHead (nullptr);
+                instance->releaseResources();
+
+                const auto onsets = Measure::onsets (out, 1.0e-6f, 1000); // the hat is below that 650 samples on: a gap of 1000 parts two hits 2000 apart
+                ASSERT_EQ (onsets.size(), expected.size());
+                for (size_t i = 0; i < onsets.size(); ++i)
+                    EXPECT_NEAR (onsets[i], expected[i], 1) << "step " << i;
+
+                if (ringingFrom >= 0)
                 {
-                    const auto n = std::min (blockSize, stretch.samples - done);
-                    buffer.setSize (2, n, false, false, true);
-                    buffer.clear();
-                    midi.clear();
-                    instance->processBlock (buffer, midi);
-                    out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
-                    done += n;
-                    head.samples += n;
-                    if (head.playing)
-                        head.ppq += n * beatsPerSample;
+                    // The last step, 100 samples before the stop, rings on.
+                    const auto after = juce::Range<int> (ringingFrom, ringingFrom + 200);
+                    float peak = 0.0f;
+                    for (auto i = after.getStart(); i < after.getEnd(); ++i)
+                        peak = std::max (peak, std::abs (out[(size_t) i]));
+                    EXPECT_GT (peak, 0.01f);
+                    EXPECT_LT (onsets.back(), ringingFrom);
                 }
-            }
-            instance->setPlayHead (nullptr);
-            instance->releaseResources();
-
-            const auto onsets = Measure::onsets (out, 1.0e-6f); // a gap of 1500 parts two steps' hi-hats
-            ASSERT_EQ (onsets.size(), expected.size());
-            for (size_t i = 0; i < onsets.size(); ++i)
-                EXPECT_NEAR (onsets[i], expected[i], 1) << "step " << i;
-
-            if (ringingFrom >= 0)
-            {
-                // The last step, 100 samples before the stop, rings on.
-                const auto after = juce::Range<int> (ringingFrom, ringingFrom + 200);
-                float peak = 0.0f;
-                for (auto i = after.getStart(); i < after.getEnd(); ++i)
-                    peak = std::max (peak, std::abs (out[(size_t) i]));
-                EXPECT_GT (peak, 0.01f);
-                EXPECT_LT (onsets.back(), ringingFrom);
             }
         }
-    }
 }
 
 // The bank, Pattern Play, the pattern, the tempo and the pattern notes,

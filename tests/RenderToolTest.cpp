@@ -794,6 +794,47 @@ TEST_F (RenderTool, HumaniseMovesTheStepsFromTheSeedAndItsFileRendersTheSameByte
     }
 }
 
+// A rolled step's hits start on the samples its division gives, within
+// one: a 1/32 rolled 4 times at 80 BPM (every 1125 samples, 37.5 of the
+// pattern's ticks: the file takes 2400 a quarter note) and a 1/16T rolled 3
+// times at 120 BPM (every 1333 1/3 samples: 3600), a short hi-hat, four
+// rounds of a one-beat pattern.
+TEST_F (RenderTool, ARolledStepsHitsStartWhereItsDivisionPutsThem)
+{
+    const struct
+    {
+        const char *step, *steps, *tempo;
+        int ticksPerQuarter;
+        double stepSamples;
+        int repeats;
+    } cases[] = { { "1/32", "100r4 . . . . . . .", "80", 2400, 4500.0, 4 }, { "1/16T", "100r3 . . . . .", "120", 3600, 4000.0, 3 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.step);
+        const auto bank = folder.getChildFile ("rolled.tamborixpatterns");
+        bank.replaceWithText (juce::String ("<Patterns><Pattern number=\"1\" length=\"") + juce::String (juce::StringArray::fromTokens (c.steps, " ", "").size()) + "\" step=\"" + c.step + "\"><Row drum=\"hihat\" steps=\"" + c.steps + "\"/></Pattern></Patterns>");
+        const auto run = runTool ({ "--pattern", "1", "--bars", "1", "--tempo", c.tempo, "--patterns", bank.getFullPathName(), "--set", "HIHAT_DECAY=0.01",
+                                    "--float", "--channels", "1", "--tail", "0", "-q", "-o", path ("rolled.wav"), "--export-midi", path ("rolled.mid") });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        juce::FileInputStream in (folder.getChildFile ("rolled.mid"));
+        juce::MidiFile midi;
+        ASSERT_TRUE (midi.readFrom (in));
+        EXPECT_EQ (midi.getTimeFormat(), c.ticksPerQuarter);
+
+        const auto wav = readWav (folder.getChildFile ("rolled.wav"));
+        ASSERT_EQ (wav.channels.size(), 1u);
+        const auto onsets = Measure::onsets (wav.channels[0], 1.0e-6f, 200); // the hat is below that 650 samples on
+        const auto beat = c.stepSamples * (juce::String (c.step) == "1/32" ? 8 : 6);
+        std::vector<double> want;
+        for (int round = 0; round < 4; ++round)
+            for (int j = 0; j < c.repeats; ++j)
+                want.push_back (round * beat + j * c.stepSamples / c.repeats);
+        ASSERT_EQ (onsets.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_LE (std::abs (onsets[i] - want[i]), 1.0) << i;
+    }
+}
+
 TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
 {
     const auto run = runTool ({ "--list" });

@@ -89,6 +89,15 @@ roll = export("rolled", ["--pattern", "1", "--bars", "1", "--patterns", str(roll
 roll_notes = [(n[0], n[1], n[2]) for n in notes_of(roll.tracks[0])][:5]
 check(roll_notes == [(42, 90, 0), (42, 90, 100), (42, 90, 200), (42, 120, 600), (42, 60, 750)], f"the rolled notes: {roll_notes}")
 
+# A 1/32 rolled four times repeats every 37.5 of the pattern's ticks: the
+# file takes twice as many a quarter note, and every repeat is on one.
+fine = folder / "fine.tamborixpatterns"
+fine.write_text('<Patterns><Pattern number="1" length="8" step="1/32"><Row drum="hihat" steps="90r4"/></Pattern></Patterns>')
+fine_song = export("fine", ["--pattern", "1", "--bars", "1", "--patterns", str(fine), "--keys", "gm"])
+check(fine_song.ticks_per_beat == 2400, f"2400 ticks a quarter note for 1/32 rolled 4 times, not {fine_song.ticks_per_beat}")
+fine_notes = [n[2] for n in notes_of(fine_song.tracks[0])][:5]
+check(fine_notes == [0, 75, 150, 225, 2400], f"the fine roll's notes: {fine_notes}")
+
 for failure in failures:
     print("FAIL:", failure)
 print(f"{len(failures)} failures")

@@ -33,24 +33,44 @@ namespace PatternMidi
         Timeline::Chances chances;
         Humanise humanise;
 
-        // The notes in time order (a humanised step may pass the next one on
-        // its key), each where it plays, held within the bars.
+        // Each note where it plays: its step's place in the pattern's ticks
+        // (a rolled step's repeats may fall between them) and its humanised
+        // move.
         struct Note
         {
-            juce::int64 tick;
+            double ticks;
+            juce::int64 moved;
             int key, velocity;
+            juce::int64 tick = 0; // in the file's ticks
         };
         std::vector<Note> notes;
         const auto beats = 4.0 * bars;
-        const auto end = (juce::int64) std::llround (beats * (double) Pattern::ticksPerBeat);
         Timeline::hitsBetween (bank, { pattern, 0.0 }, 0.0, beats, [&] (const Timeline::Hit& hit)
                                {
                                    if (! chances.plays (hit, chance))
                                        return;
                                    const auto played = humanise.apply (hit, bank.patterns[(size_t) hit.pattern], bpm, humaniseRandom);
-                                   const auto tick = juce::jlimit ((juce::int64) 0, end - 1, std::llround (hit.ppq * (double) Pattern::ticksPerBeat) + played.ticks);
-                                   notes.push_back ({ tick, juce::jlimit (0, 127, keys[(size_t) hit.drum]), played.velocity });
+                                   notes.push_back ({ hit.ppq * (double) Pattern::ticksPerBeat, played.ticks, juce::jlimit (0, 127, keys[(size_t) hit.drum]), played.velocity });
                                });
+
+        // The file's ticks: the pattern's 1200 a quarter note, or as many
+        // times that as puts every repeat on a tick of its own (a 1/32
+        // rolled 4 times repeats every 37.5 ticks: 2400 a quarter note).
+        int finer = 1;
+        for (const auto times : { 1, 2, 3, 4, 6, 12 })
+        {
+            finer = times;
+            if (std::all_of (notes.begin(), notes.end(), [times] (const Note& n)
+                             {
+                                 return std::abs (n.ticks * times - std::round (n.ticks * times)) < 1.0e-6;
+                             }))
+                break;
+        }
+        // Held within the bars, in time order (a humanised step may pass the
+        // next one on its key).
+        const auto end = (juce::int64) std::llround (beats * (double) Pattern::ticksPerBeat) * finer;
+        for (auto& n : notes)
+            n.tick = juce::jlimit ((juce::int64) 0, end - 1, std::llround (n.ticks * finer) + n.moved * finer);
         std::stable_sort (notes.begin(), notes.end(), [] (const Note& a, const Note& b)
                           {
                               return a.tick < b.tick;
@@ -86,7 +106,7 @@ namespace PatternMidi
         track.addEvent (juce::MidiMessage::endOfTrack(), (double) end);
 
         juce::MidiFile file;
-        file.setTicksPerQuarterNote ((int) Pattern::ticksPerBeat);
+        file.setTicksPerQuarterNote ((int) Pattern::ticksPerBeat * finer);
         file.addTrack (track);
         return file;
     }

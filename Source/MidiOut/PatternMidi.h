@@ -14,7 +14,8 @@
 // it. Each note lasts until the next on its key (so that a DAW shows notes
 // and the drums sound as the steps do), the last ones until the bars end.
 // They are a Standard MIDI File (1200 ticks a quarter note, so every
-// step falls on a tick; the tempo in whole microseconds a quarter note, as
+// step falls on a tick, or a multiple of that up to 14400 that puts every
+// repeat of a rolled step on one too; the tempo in whole microseconds a quarter note, as
 // the file holds it), which --export-midi writes and the render plays
 // through the same reading as any MIDI file: the file renders to the same
 // bytes.

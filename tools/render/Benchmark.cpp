@@ -60,7 +60,8 @@ namespace
     // Seconds of work per second of audio for one pattern, timing the
     // processor's blocks alone: "dense" plays the pattern; "pattern" has the
     // sequencer play it on its own clock, "host" following a host's
-    // transport (placing the host's rounded position on the samples);
+    // transport (placing the host's rounded position on the samples),
+    // "humanised" on its own clock with humanise at its most (20 ms, 30 %);
     // "timbre" is "dense" with every timbre setting away from its default
     // (a held body, a click, wires, a dark hat, a lifted wood block);
     // "idle" plays one hit of each drum, waits
@@ -81,7 +82,7 @@ namespace
         // processor's own work is timed, as a host would see it.
         std::vector<juce::MidiBuffer> midi (static_cast<size_t> (blocks));
         RoundingHost host;
-        if (pattern == "pattern" || pattern == "host")
+        if (pattern == "pattern" || pattern == "host" || pattern == "humanised")
         {
             // The dense pattern again, played by the sequencer on its own
             // clock: every drum on every 1/16 step at 120 BPM.
@@ -89,6 +90,8 @@ namespace
             for (auto& row : bank.patterns[0].rows)
                 for (int k = 0; k < 16; ++k)
                     row[(size_t) k] = { true, 102, 100 };
+            if (pattern == "humanised")
+                std::tie (bank.patterns[0].humaniseTime, bank.patterns[0].humaniseVelocity) = std::make_pair (Pattern::maxHumaniseTime, Pattern::maxHumaniseVelocity);
             processor.getSequencer().getPatterns().set (bank);
             processor.getSequencer().setTempo (120.0);
             if (pattern == "host")
@@ -316,7 +319,7 @@ namespace Benchmark
     void run (std::ostream& out, int runs)
     {
         const int blockSizes[] = { 32, 128, 512 };
-        const char* patterns[] = { "dense", "timbre", "pattern", "host", "idle", "silent", "floor", "floor-mono" };
+        const char* patterns[] = { "dense", "timbre", "pattern", "host", "humanised", "idle", "silent", "floor", "floor-mono" };
 
         out << "Tamborix benchmark: 48 kHz stereo, one thread, median of " << runs << " runs of "
             << patternSeconds << " s each\n\n";
@@ -350,7 +353,7 @@ namespace Benchmark
             return median (ratios);
         };
 
-        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent   pattern/dense   host/dense   timbre/dense\n";
+        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent   pattern/dense   host/dense   humanised/dense   timbre/dense\n";
         for (auto blockSize : blockSizes)
         {
             out << juce::String (blockSize).paddedLeft (' ', 5)
@@ -360,6 +363,7 @@ namespace Benchmark
                 << juce::String (ratio ("silent", blockSize), 1).paddedLeft (' ', 15)
                 << juce::String (1.0 / ratio ("pattern", blockSize), 3).paddedLeft (' ', 16)
                 << juce::String (1.0 / ratio ("host", blockSize), 3).paddedLeft (' ', 13)
+                << juce::String (1.0 / ratio ("humanised", blockSize), 3).paddedLeft (' ', 18)
                 << juce::String (1.0 / ratio ("timbre", blockSize), 3).paddedLeft (' ', 15) << "\n";
         }
     }
