@@ -83,14 +83,29 @@ namespace Measure
         return SIZE_MAX;
     }
 
-    // Power per FFT bin of s[from, from + 2^order) under a Hann window
+    // The window a spectrum is taken under: Hann (a narrow peak, its
+    // leakage 58 dB down 7 bins away), or the four-term Blackman-Harris
+    // (a peak 8 bins wide, and under -92 dB beyond: for power far below a
+    // tone's, such as aliasing).
+    enum class Window
+    {
+        hann,
+        blackmanHarris
+    };
+
+    // Power per FFT bin of s[from, from + 2^order) under a window
     // (zero-padded past the end); bin k sits at k * sampleRate / 2^order Hz.
-    inline std::vector<double> powerSpectrum (const Signal& s, size_t from, int order)
+    inline std::vector<double> powerSpectrum (const Signal& s, size_t from, int order, Window window = Window::hann)
     {
         const auto size = (size_t) 1 << order;
         std::vector<float> data (2 * size, 0.0f);
         for (size_t i = 0; i < size && from + i < s.size(); ++i)
-            data[i] = s[from + i] * (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (double) i / (double) size));
+        {
+            const auto x = juce::MathConstants<double>::twoPi * (double) i / (double) size;
+            const auto w = window == Window::hann ? 0.5 - 0.5 * std::cos (x)
+                                                  : 0.35875 - 0.48829 * std::cos (x) + 0.14128 * std::cos (2.0 * x) - 0.01168 * std::cos (3.0 * x);
+            data[i] = s[from + i] * (float) w;
+        }
 
         juce::dsp::FFT fft (order);
         fft.performFrequencyOnlyForwardTransform (data.data(), true);

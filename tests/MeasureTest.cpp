@@ -2,6 +2,8 @@
 // answer is known.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "Measure.h"
 
 #include <juce_core/juce_core.h>
@@ -120,6 +122,22 @@ TEST (Measure, BandSharesAndCentroidOfKnownSines)
     EXPECT_NEAR (Measure::bandShare (power, 48000.0, 0.0, 1000.0), 16.0 / 17.0, 0.002);
     EXPECT_NEAR (Measure::bandShare (power, 48000.0, 1000.0, 24000.0), 1.0 / 17.0, 0.002);
     EXPECT_NEAR (Measure::spectralCentroid (power, 48000.0), (16.0 * 100.0 + 5000.0) / 17.0, 10.0);
+
+    // Under Blackman-Harris a tone between two bins leaves under 1e-9 of its
+    // power more than 8 bins away; under Hann, over 1e-7.
+    const auto tone = sine (1000.3, 48000.0, 8192);
+    for (const auto& [window, below, above] : { std::tuple { Measure::Window::blackmanHarris, 0.0, 1.0e-9 }, std::tuple { Measure::Window::hann, 1.0e-7, 1.0 } })
+    {
+        const auto p = Measure::powerSpectrum (tone, 0, 13, window);
+        const auto total = std::accumulate (p.begin(), p.end(), 0.0);
+        const auto centre = (size_t) std::lround (1000.3 / (48000.0 / 8192.0));
+        double far = 0.0;
+        for (size_t k = 0; k < p.size(); ++k)
+            if (k + 8 < centre || k > centre + 8)
+                far += p[k];
+        EXPECT_GT (far / total, below);
+        EXPECT_LT (far / total, above);
+    }
 
     // Silence has no share anywhere; a window past the end is zero-padded.
     EXPECT_EQ (Measure::bandShare (Measure::powerSpectrum (Measure::Signal (100, 0.0f), 0, 10), 48000.0, 0.0, 24000.0), 0.0);

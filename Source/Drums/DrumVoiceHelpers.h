@@ -119,6 +119,10 @@ namespace DrumVoiceHelpers
         return 1.0f - amount * depth * (1.0f - juce::jlimit (0.0f, 1.0f, velocity));
     }
 
+    // ln 1000: a level that falls 60 dB in t seconds falls by e every
+    // t / sixtyDecibels.
+    constexpr double sixtyDecibels = 6.907755278982137;
+
     // The time in seconds a hit keeps sounding, at most, before its chain:
     // every decay and impact is at most 1 s, and the wood block's attack,
     // decay and release add up to at most 0.7 s.

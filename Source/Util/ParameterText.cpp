@@ -92,10 +92,14 @@ namespace ParameterText
             return Unit::rest;
         if (id == "KICK_START" || id == "WOOD_PITCH")
             return Unit::semitones;
-        if (id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id.endsWith ("_ATTACK") || id == "HIHAT_DELAY" || id == "GLOBAL_DELAY")
+        if (id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id.endsWith ("_ATTACK") || id == "HIHAT_DELAY" || id == "GLOBAL_DELAY" || id == "CLAP_SPREAD" || id == "CLAP_TAIL")
             return Unit::time;
-        if (id.endsWith ("_CUTOFF"))
+        if (id.endsWith ("_CUTOFF") || id == "CLAP_BAND" || id == "TOM_PITCH")
             return Unit::frequency;
+        if (id == "TOM_SPREAD" || id == "CYMBAL_TUNE")
+            return Unit::multiple;
+        if (id == "CLAP_BURSTS" || id == "CYMBAL_PARTIALS")
+            return Unit::plain;
         if (id.endsWith ("_NOTE"))
             return Unit::note;
         if (id.endsWith ("_THRESHOLD"))

@@ -223,7 +223,7 @@ namespace Renderer
     // The samples the music itself takes: a pattern's bars exactly (a loop
     // of two bars at 120 BPM and 48 kHz is 192,000 samples), else up to and
     // with the last event.
-    juce::int64 musicLength (const std::vector<TimedEvent>& events, const RenderJob& job)
+    static juce::int64 musicLength (const std::vector<TimedEvent>& events, const RenderJob& job)
     {
         if (job.musicEnd)
             return std::max<juce::int64> (1, *job.musicEnd);

@@ -1,0 +1,143 @@
+#include "Drums/Clap.h"
+
+namespace
+{
+    // clang-format off
+    const ParameterHelpers::Row clapRows[] = {
+        // id              name             int    min     max    step     skew  default
+        { "CLAP_LEVEL",  "Clap Level",  false, 0.0f,   1.0f,   0.01f,   0.4f, 0.6f },
+        { "CLAP_BURSTS", "Clap Bursts", true,  1.0f,   6.0f,   1.0f,    1.0f, 4.0f },
+        { "CLAP_SPREAD", "Clap Spread", false, 0.002f, 0.03f,  0.0005f, 1.0f, 0.01f },
+        { "CLAP_BAND",   "Clap Band",   false, 400.0f, 4000.0f, 1.0f,   0.4f, 1000.0f },
+        { "CLAP_TAIL",   "Clap Tail",   false, 0.02f,  0.5f,   0.001f,  0.5f, 0.1f },
+        { "CLAP_ROOM",   "Clap Room",   false, 0.0f,   1.0f,   0.01f,   1.0f, 0.25f },
+    };
+    // clang-format on
+
+    enum class ClapParameter : size_t
+    {
+        level,
+        bursts,
+        spread,
+        band,
+        tail,
+        room,
+    };
+} // namespace
+
+ClapParameters::ClapParameters (juce::AudioProcessorValueTreeState& parameterTree)
+    : values (parameterTree, clapRows)
+{
+}
+
+ParameterHelpers::ParameterList ClapParameters::getParameters() { return ParameterHelpers::makeParameters (clapRows); }
+
+float ClapParameters::getLevel() const { return values[ClapParameter::level]; }
+int ClapParameters::getBursts() const { return juce::jlimit (1, Clap::maxBursts, values.getInt (ClapParameter::bursts)); }
+float ClapParameters::getSpread() const { return values[ClapParameter::spread]; }
+float ClapParameters::getBand() const { return values[ClapParameter::band]; }
+float ClapParameters::getTail() const { return values[ClapParameter::tail]; }
+float ClapParameters::getRoom() const { return values[ClapParameter::room]; }
+
+Clap::Clap (ClapParameters& clapParameters)
+    : DrumVoice (midiNote, 1.0) // the room's longest comb, well within
+    , parameters (clapParameters)
+{
+    noise.setFunction (Noise);
+}
+
+Clap::~Clap() = default;
+
+float Clap::envelopeAt (double t, int bursts, double spread, double tail) noexcept
+{
+    if (t < 0.0)
+        return 0.0f;
+    // Each burst rises in the attack and falls by e every quarter spread;
+    // the last falls as the tail does, from the top.
+    const auto last = (bursts - 1) * spread;
+    const auto burst = [&] (double start, double fall)
+    {
+        const auto since = t - start;
+        if (since < 0.0)
+            return 0.0;
+        if (since < attackSeconds)
+            return since / attackSeconds;
+        return std::exp (-(since - attackSeconds) / fall);
+    };
+    double sum = 0.0;
+    for (int k = 0; k + 1 < bursts; ++k)
+        sum += burst (k * spread, spread / 4.0);
+    sum += burst (last, tail / DrumVoiceHelpers::sixtyDecibels);
+    return (float) std::min (1.0, sum);
+}
+
+void Clap::prepareStages (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    const auto mono = DrumVoiceHelpers::monoSpec (spec);
+    band.prepare (mono);
+    band.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+    band.setResonance (2.0f);
+    reverbParameters = DrumVoiceHelpers::initialReverbParameters();
+    reverbParameters.roomSize = 0.35f;
+    reverbParameters.damping = 0.5f;
+    reverb.setParameters (reverbParameters);
+    reverb.setSampleRate (spec.sampleRate);
+    gain.prepare (spec);
+    gain.setRampDurationSeconds (0.0);
+    DrumVoiceHelpers::prepareLimiter (limiter, spec);
+}
+
+void Clap::resetStages()
+{
+    band.reset();
+    gain.reset();
+    limiter.reset();
+    reverb.setSampleRate (sampleRate); // empties the room; the same rate allocates nothing
+}
+
+void Clap::setUpParameters()
+{
+    band.setCutoffFrequency (std::min (parameters.getBand(), 0.45f * (float) sampleRate));
+    reverbParameters.wetLevel = 0.6f * parameters.getRoom();
+    reverbParameters.dryLevel = 1.0f - 0.5f * parameters.getRoom();
+    reverb.setParameters (reverbParameters);
+    gain.setGainLinear (parameters.getLevel());
+}
+
+void Clap::startDrum (float velocity)
+{
+    // A hit on a ringing clap takes its sound over where it is, fading it
+    // out over a millisecond under the new bursts: no click.
+    carry = position > 0 && position < silentFrom ? velocityGain * envelopeAt ((double) position / sampleRate, bursts, spread, tail) + carry * carryNow : 0.0;
+    carryNow = 1.0;
+    carryFall = std::exp (-1.0 / (0.001 * sampleRate));
+    bursts = parameters.getBursts();
+    spread = parameters.getSpread();
+    tail = parameters.getTail();
+    velocityGain = DrumOscillator::gainOfVelocity (velocity);
+    position = 0;
+    // The tail is under -120 dB two tail lengths after the last burst.
+    silentFrom = (juce::int64) std::ceil (((bursts - 1) * spread + attackSeconds + 2.0 * tail) * sampleRate);
+}
+
+size_t Clap::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    auto mono = DrumVoiceHelpers::firstChannel (block);
+    auto* out = mono.getChannelPointer (0);
+    const auto numSamples = (int) mono.getNumSamples();
+    for (int i = 0; i < numSamples; ++i, ++position)
+    {
+        const auto filtered = band.processSample (0, noise.eval (0.0f));
+        out[i] = position < silentFrom ? filtered * (float) (velocityGain * envelopeAt ((double) position / sampleRate, bursts, spread, tail) + carry * carryNow) : 0.0f;
+        carryNow *= carryFall;
+    }
+
+    DrumVoiceHelpers::fanOut (block);
+    auto all = block;
+    const juce::dsp::ProcessContextReplacing<float> context (all);
+    reverb.process (block);
+    gain.process (context);
+    limiter.process (context);
+    return block.getNumChannels();
+}
