@@ -119,11 +119,12 @@ namespace
 } // namespace
 
 // Three spreads and burst counts, each clap heard 48 times (its noise drawn
-// anew each time) so that the mean of their power shows the envelope the
-// noise rides on: each burst starts within 0.2 ms of its place (the steepest
-// rise of the mean power sits mid-attack, 0.1 ms in), the band's centre is
-// the spectrum's peak (within 5 %), and the tail falls 60 dB in its time
-// after the last burst (within 3 dB).
+// from 48 seeds) so that the mean of their power shows the envelope the
+// noise rides on: each burst starts within 0.2 ms of its place (the mean
+// power, rising as the square of the attack, rises most steeply at the
+// attack's end, 0.2 ms in), the band's centre lies between its -3 dB
+// points (their geometric mean, within 5 %), and the tail falls 60 dB in
+// its time after the last burst (within 3 dB).
 TEST (Clap, BurstsFallAtTheSpreadInTheBandAndTheTailLastsItsTime)
 {
     const struct
@@ -139,6 +140,7 @@ TEST (Clap, BurstsFallAtTheSpreadInTheBandAndTheTailLastsItsTime)
         std::vector<double> meanPower ((size_t) length, 0.0), spectrum;
         for (int n = 0; n < claps; ++n)
         {
+            FMSignal::seedNewSignals (n + 1);
             Bench<ClapParameters> bench;
             bench.add (new Clap (bench.parameters));
             bench.set ("CLAP_ROOM", 0.0f);
@@ -147,6 +149,7 @@ TEST (Clap, BurstsFallAtTheSpreadInTheBandAndTheTailLastsItsTime)
             bench.set ("CLAP_BAND", c.band);
             bench.set ("CLAP_TAIL", c.tail);
             const auto out = bench.render (rate, length, { { start, Clap::midiNote } });
+            FMSignal::unseedNewSignals();
             ASSERT_TRUE (Measure::allFinite (out));
             for (size_t i = 0; i < out.size(); ++i)
                 meanPower[i] += (double) out[i] * out[i] / claps;
@@ -170,10 +173,22 @@ TEST (Clap, BurstsFallAtTheSpreadInTheBandAndTheTailLastsItsTime)
                     steepest = rise;
                     at = i + step / 2;
                 }
-            EXPECT_NEAR ((at - want) / rate, Clap::attackSeconds / 2.0, 0.0002) << "burst " << k;
+            EXPECT_NEAR ((at - want) / rate, Clap::attackSeconds, 0.0002) << "burst " << k;
         }
 
-        EXPECT_NEAR (peakHz (spectrum, rate, 14, 200.0, 8000.0) / c.band, 1.0, 0.05);
+        // The band's -3 dB points, on the spectrum smoothed over 60 Hz.
+        const auto binHz = rate / (1 << 14);
+        std::vector<double> smooth (spectrum.size(), 0.0);
+        for (size_t k = 10; k + 10 < spectrum.size(); ++k)
+            for (size_t j = k - 10; j <= k + 10; ++j)
+                smooth[k] += spectrum[j];
+        const auto top = (size_t) (peakHz (smooth, rate, 14, 200.0, 8000.0) / binHz);
+        auto below = top, above = top;
+        while (below > 0 && smooth[below] > smooth[top] / 2.0)
+            --below;
+        while (above + 1 < smooth.size() && smooth[above] > smooth[top] / 2.0)
+            ++above;
+        EXPECT_NEAR (std::sqrt ((double) below * (double) above) * binHz / c.band, 1.0, 0.05);
 
         // The tail: the mean power over 1 ms at the last burst's top, and a
         // tail's time later.
