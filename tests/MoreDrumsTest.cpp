@@ -13,6 +13,7 @@
 #include "AllocationCounter.h"
 #include "Drums/Clap.h"
 #include "Drums/Cymbal.h"
+#include "Drums/OpenHat.h"
 #include "Drums/Tom.h"
 #include "Measure.h"
 #include "PluginProcessor.h"
@@ -42,19 +43,25 @@ namespace
     };
 
     // One drum's parameters, voices (each in a synthesiser of its own) and
-    // a mono render of hits on their notes.
+    // a mono render of hits on their notes. (The global effects' parameters
+    // too: the hats take the global effects, and leave them alone.)
     template <typename Parameters>
     struct Bench
     {
         ParameterHost host;
         juce::AudioProcessorValueTreeState tree;
         Parameters parameters { tree };
+        GlobalEffectsParameters globalParameters { tree };
+        GlobalEffects globalEffects { globalParameters };
         std::vector<std::unique_ptr<DrumSynthesiser>> synths;
+        std::function<void (int blockStart, int numSamples)> beforeBlock;
 
         Bench()
             : tree (host, nullptr, "PARAMETERS", []
                     {
                         auto list = Parameters::getParameters();
+                        for (auto& global : GlobalEffectsParameters::getParameters())
+                            list.push_back (std::move (global));
                         return juce::AudioProcessorValueTreeState::ParameterLayout (std::make_move_iterator (list.begin()), std::make_move_iterator (list.end()));
                     }())
         {
@@ -97,6 +104,8 @@ namespace
                     if (hit.sample >= at && hit.sample < at + n)
                         midi.addEvent (juce::MidiMessage::noteOn (10, hit.note, hit.velocity), hit.sample - at);
                 buffer.clear();
+                if (beforeBlock)
+                    beforeBlock (at, n);
                 for (auto& synth : synths)
                     synth->renderNextBlock (buffer, midi, 0, n);
                 out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
@@ -380,4 +389,45 @@ TEST (MoreDrums, AHitOnARingingDrumHasNoClickAndNothingAllocates)
         midi.clear();
     }
     EXPECT_EQ (allocations.count(), 0u);
+}
+
+// A choke fades a ringing open hat out in 4 ms from the sample it is asked
+// for, whatever the block size: 5 ms on, it is more than 40 dB down (it is
+// asleep, silent), and the click search finds nothing past the hat's own
+// attack; the same hat unchoked rings on, under 10 dB down. A hit of its own
+// after the choke plays again.
+TEST (Choke, AChokedOpenHatFadesIn4MsWithoutAClickAndAnotherRingsOn)
+{
+    constexpr double rate = 48000.0;
+    constexpr int hit = 4800, chokeAt = hit + 2400; // 50 ms into the hat
+    const auto window = (size_t) (0.001 * rate);
+    for (const auto blockSize : { 1, 17, 512 })
+        for (const auto choked : { true, false })
+        {
+            SCOPED_TRACE (juce::String (choked ? "choked" : "not choked") + ", blocks of " + juce::String (blockSize));
+            Bench<OpenHatParameters> bench;
+            auto* hat = new OpenHat (bench.globalEffects, bench.parameters, 0);
+            bench.add (hat);
+            if (choked)
+                bench.beforeBlock = [&] (int start, int n)
+                {
+                    if (chokeAt >= start && chokeAt < start + n)
+                        hat->choke (chokeAt - start);
+                };
+            const auto out = bench.render (rate, 24000, { { hit, OpenHat::midiNote }, { 19200, OpenHat::midiNote } }, blockSize);
+            ASSERT_TRUE (Measure::allFinite (out));
+            const auto before = Measure::rms (out, (size_t) chokeAt - window, (size_t) chokeAt);
+            const auto after = Measure::rms (out, (size_t) chokeAt + 5 * window, (size_t) chokeAt + 6 * window);
+            ASSERT_GT (before, 0.01);
+            if (choked)
+            {
+                EXPECT_LT (after, before * 0.01);
+                EXPECT_EQ (Measure::peak (out, (size_t) chokeAt + (size_t) (DrumVoice::chokeSeconds * rate) + 1, 19200), 0.0f);
+                for (const auto at : Measure::clicks (out))
+                    EXPECT_TRUE ((at >= (size_t) hit && at < (size_t) hit + 1152) || at >= 19200) << "a click at " << at;
+            }
+            else
+                EXPECT_GT (after, before * 0.3);
+            EXPECT_GT (Measure::peak (out, 19200, 20400), 0.01f) << "the next hit plays";
+        }
 }

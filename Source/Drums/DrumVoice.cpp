@@ -22,6 +22,8 @@ void DrumVoice::prepareToPlay (double sampleRate, int samplesPerBlock, int numOu
     // The longest echo gap, and 50 ms more for the filters and dynamics to
     // let go of what they held.
     quietNeeded = static_cast<juce::int64> (std::ceil ((longestEchoGap + 0.05) * sampleRate));
+    chokeLength = juce::jmax ((juce::int64) 1, (juce::int64) std::llround (chokeSeconds * sampleRate));
+    chokeIn = -1;
 
     for (auto& gain : panGains)
         gain.reset (sampleRate, 0.02);
@@ -53,6 +55,7 @@ void DrumVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesiser
     }
 
     startDrum (velocity);
+    chokeIn = -1;
     samplesSinceStart = 0;
     quietSamples = 0;
 
@@ -116,6 +119,31 @@ void DrumVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int sta
             }
         }
 
+        // A choke fades what sounds, and the voice sleeps where it ends.
+        if (chokeIn >= 0 && chokeIn < count)
+        {
+            const auto from = (int) chokeIn;
+            auto end = count;
+            for (int i = from; i < count; ++i)
+            {
+                const auto faded = chokeDone + (i - from);
+                const auto gain = faded >= chokeLength ? 0.0f : 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * (float) faded / (float) chokeLength));
+                for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+                    block.getChannelPointer (channel)[i] *= gain;
+                if (faded >= chokeLength && end == count)
+                    end = i;
+            }
+            chokeDone += count - from;
+            chokeIn = 0;
+            if (chokeDone >= chokeLength)
+            {
+                keep = juce::jmin (keep, end);
+                fallsAsleep = true;
+            }
+        }
+        else if (chokeIn >= count)
+            chokeIn -= count;
+
         for (int channel = 0; channel < numChannels; ++channel)
             addPanned (outputBuffer, channel, juce::jmin (channel, filled - 1), startSample + done, keep);
 
@@ -164,8 +192,17 @@ void DrumVoice::addPanned (juce::AudioBuffer<float>& outputBuffer, int channel, 
         out[i] += in[i] * gain.getNextValue();
 }
 
+void DrumVoice::choke (int delaySamples) noexcept
+{
+    if (! isAwake() || chokeIn >= 0)
+        return;
+    chokeIn = juce::jmax (0, delaySamples);
+    chokeDone = 0;
+}
+
 void DrumVoice::fallAsleep() noexcept
 {
+    chokeIn = -1;
     awake.store (false, std::memory_order_relaxed);
     clearCurrentNote();
 }

@@ -68,6 +68,14 @@ public:
     // mono output takes it as it is. A move glides over 20 ms.
     void setPan (const std::atomic<float>* pan) noexcept { panValue = pan; }
 
+    // A choke: the drum fades out over chokeSeconds (a raised cosine, with
+    // no click), starting once delaySamples more samples have been rendered
+    // (where, in the block about to render, another drum of its group is
+    // hit), then sleeps. A hit of its own before the fade ends cancels it; an
+    // asleep voice has nothing to choke. Audio thread.
+    void choke (int delaySamples) noexcept;
+    static constexpr double chokeSeconds = 0.004;
+
     // Tests compare against a voice that never sleeps (on by default).
     void setSleepEnabled (bool shouldSleep) noexcept { sleepEnabled = shouldSleep; }
 
@@ -147,4 +155,7 @@ private:
     const std::atomic<float>* velocityAmountValue = nullptr;
     float lastVelocity = 1.0f;
     std::array<juce::LinearSmoothedValue<float>, 2> panGains;
+    juce::int64 chokeIn = -1;  // samples until a choke's fade starts; -1: none
+    juce::int64 chokeDone = 0; // samples of the fade rendered
+    juce::int64 chokeLength = 1;
 };

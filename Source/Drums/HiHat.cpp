@@ -37,8 +37,13 @@ namespace
 } // namespace
 
 HiHatParameters::HiHatParameters (juce::AudioProcessorValueTreeState& parameterTree)
-    : values (parameterTree, hiHatRows)
-    , timbre (parameterTree, hiHatTimbreRows)
+    : HiHatParameters (parameterTree, hiHatRows, hiHatTimbreRows)
+{
+}
+
+HiHatParameters::HiHatParameters (juce::AudioProcessorValueTreeState& parameterTree, const ParameterHelpers::Row (&rows)[8], const ParameterHelpers::Row (&timbreRows)[1])
+    : values (parameterTree, rows)
+    , timbre (parameterTree, timbreRows)
 {
 }
 
@@ -56,8 +61,8 @@ float HiHatParameters::getDelayLevel() const { return values[HiHatParameter::del
 int HiHatParameters::getDelayFeedback() const { return values.getInt (HiHatParameter::delayFeedback); }
 double HiHatParameters::getRingSeconds() const { return Delay::echoSpanSeconds (getDelay(), getDelayLevel(), getDelayFeedback()); }
 
-HiHat::HiHat (GlobalEffects&, HiHatParameters& hiHatParameters, int octaveStep)
-    : DrumVoice (midiNote, 1.0) // the echo's longest delay
+HiHat::HiHat (GlobalEffects&, HiHatParameters& hiHatParameters, int octaveStep, int note)
+    : DrumVoice (note, 1.0) // the echo's longest delay
     , toneOperator (new FMOperator (1.0f, 1.0f, Noise))
     , impactOperator (new FMOperator (1.0f, 0.0f, Noise))
     , oscillator (toneOperator, impactOperator)

@@ -36,6 +36,10 @@ public:
     static ParameterHelpers::ParameterList getTimbreParameters();
     float getTone() const;
 
+protected:
+    // A group of the hi-hat's kind under IDs of its own (the open hat's).
+    HiHatParameters (juce::AudioProcessorValueTreeState& parameterTree, const ParameterHelpers::Row (&rows)[8], const ParameterHelpers::Row (&timbreRows)[1]);
+
 private:
     ParameterHelpers::Values<8> values;
     ParameterHelpers::Values<1> timbre;
@@ -50,7 +54,9 @@ class HiHat : public DrumVoice
 {
 public:
     // globalEffects is accepted and not kept: the hi-hat's echo is its own.
-    HiHat (GlobalEffects& globalEffects, HiHatParameters& parameters, int octave);
+    // note: the key it answers when none is set (the open hat's is 46); its
+    // noise is the hi-hat's whatever the key.
+    HiHat (GlobalEffects& globalEffects, HiHatParameters& parameters, int octave, int note = midiNote);
     ~HiHat() override;
 
     void setUpParameters() override;

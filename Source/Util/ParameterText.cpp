@@ -92,7 +92,7 @@ namespace ParameterText
             return Unit::rest;
         if (id == "KICK_START" || id == "WOOD_PITCH")
             return Unit::semitones;
-        if (id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id.endsWith ("_ATTACK") || id == "HIHAT_DELAY" || id == "GLOBAL_DELAY" || id == "CLAP_SPREAD" || id == "CLAP_TAIL")
+        if (id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id.endsWith ("_ATTACK") || id == "HIHAT_DELAY" || id == "OPENHAT_DELAY" || id == "GLOBAL_DELAY" || id == "CLAP_SPREAD" || id == "CLAP_TAIL")
             return Unit::time;
         if (id.endsWith ("_CUTOFF") || id == "CLAP_BAND" || id == "TOM_PITCH")
             return Unit::frequency;
