@@ -48,27 +48,13 @@ Clap::Clap (ClapParameters& clapParameters)
 
 Clap::~Clap() = default;
 
-float Clap::envelopeAt (double t, int bursts, double spread, double tail) noexcept
+double Clap::envelopeNow() const noexcept
 {
-    if (t < 0.0)
-        return 0.0f;
-    // Each burst rises in the attack and falls by e every quarter spread;
-    // the last falls as the tail does, from the top.
-    const auto last = (bursts - 1) * spread;
-    const auto burst = [&] (double start, double fall)
-    {
-        const auto since = t - start;
-        if (since < 0.0)
-            return 0.0;
-        if (since < attackSeconds)
-            return since / attackSeconds;
-        return std::exp (-(since - attackSeconds) / fall);
-    };
-    double sum = 0.0;
-    for (int k = 0; k + 1 < bursts; ++k)
-        sum += burst (k * spread, spread / 4.0);
-    sum += burst (last, tail / DrumVoiceHelpers::sixtyDecibels);
-    return (float) std::min (1.0, sum);
+    // The burst rising now, if one is.
+    const auto sinceBurst = position % spreadSamples;
+    const auto burst = position / spreadSamples;
+    const auto rising = burst < bursts && sinceBurst < attackSamples ? (double) sinceBurst / (double) attackSamples : 0.0;
+    return std::min (1.0, falling + tailing + rising);
 }
 
 void Clap::prepareStages (const juce::dsp::ProcessSpec& spec)
@@ -109,16 +95,21 @@ void Clap::startDrum (float velocity)
 {
     // A hit on a ringing clap takes its sound over where it is, fading it
     // out over a millisecond under the new bursts: no click.
-    carry = position > 0 && position < silentFrom ? velocityGain * envelopeAt ((double) position / sampleRate, bursts, spread, tail) + carry * carryNow : 0.0;
+    carry = position > 0 && position < silentFrom ? velocityGain * envelopeNow() + carry * carryNow : 0.0;
     carryNow = 1.0;
     carryFall = std::exp (-1.0 / (0.001 * sampleRate));
     bursts = parameters.getBursts();
-    spread = parameters.getSpread();
-    tail = parameters.getTail();
+    const auto spread = (double) parameters.getSpread(), tail = (double) parameters.getTail();
+    spreadSamples = std::max ((juce::int64) 2, (juce::int64) std::llround (spread * sampleRate));
+    attackSamples = juce::jlimit ((juce::int64) 1, spreadSamples - 1, (juce::int64) std::llround (attackSeconds * sampleRate));
+    burstFall = std::exp (-4.0 / (spread * sampleRate)); // by e every quarter spread
+    tailFall = std::exp (-DrumVoiceHelpers::sixtyDecibels / (tail * sampleRate));
+    falling = 0.0;
+    tailing = 0.0;
     velocityGain = DrumOscillator::gainOfVelocity (velocity);
     position = 0;
     // The tail is under -120 dB two tail lengths after the last burst.
-    silentFrom = (juce::int64) std::ceil (((bursts - 1) * spread + attackSeconds + 2.0 * tail) * sampleRate);
+    silentFrom = (bursts - 1) * spreadSamples + attackSamples + (juce::int64) std::ceil (2.0 * tail * sampleRate);
 }
 
 size_t Clap::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -129,8 +120,13 @@ size_t Clap::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
     for (int i = 0; i < numSamples; ++i, ++position)
     {
         const auto filtered = band.processSample (0, noise.eval (0.0f));
-        out[i] = position < silentFrom ? filtered * (float) (velocityGain * envelopeAt ((double) position / sampleRate, bursts, spread, tail) + carry * carryNow) : 0.0f;
+        out[i] = position < silentFrom ? filtered * (float) (velocityGain * envelopeNow() + carry * carryNow) : 0.0f;
         carryNow *= carryFall;
+        // A burst that has risen joins the falling ones (the last: the tail).
+        falling *= burstFall;
+        tailing *= tailFall;
+        if (position % spreadSamples == attackSamples - 1 && position / spreadSamples < bursts)
+            (position / spreadSamples == bursts - 1 ? tailing : falling) += 1.0;
     }
 
     DrumVoiceHelpers::fanOut (block);

@@ -45,10 +45,6 @@ public:
     static constexpr int maxBursts = 6;
     static constexpr double attackSeconds = 0.0002;
 
-    // The envelope at t seconds after the hit, for bursts a spread apart and
-    // a tail of tail seconds to -60 dB: what the voice plays (tests compare).
-    static float envelopeAt (double t, int bursts, double spread, double tail) noexcept;
-
 private:
     void prepareStages (const juce::dsp::ProcessSpec& spec) override;
     void resetStages() override;
@@ -66,10 +62,15 @@ private:
     Dynamics::Limiter limiter;
     double sampleRate = 48000.0;
 
-    // The hit's envelope, fixed at its start.
+    // The hit's envelope, fixed at its start and run a sample at a time:
+    // the bursts that have risen fall together (by burstFall a sample), the
+    // last one as the tail (by tailFall); the one rising adds its ramp.
     int bursts = 4;
-    double spread = 0.01, tail = 0.1;
+    juce::int64 spreadSamples = 480, attackSamples = 10;
+    double burstFall = 1.0, tailFall = 1.0, falling = 0.0, tailing = 0.0;
     float velocityGain = 1.0f;
     juce::int64 position = 0, silentFrom = 0;
+
+    double envelopeNow() const noexcept;
     double carry = 0.0, carryNow = 0.0, carryFall = 1.0; // the level a new hit took over, fading
 };
