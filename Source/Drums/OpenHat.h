@@ -13,8 +13,8 @@ public:
 };
 
 // The open hat's voice: the hi-hat's chain with the open hat's settings, on
-// General MIDI's open hi-hat. A closed hat cuts it (a choke group: see
-// DrumVoice::choke).
+// General MIDI's open hi-hat; a hit of a drum of its choke group fades it
+// (DrumVoice::choke).
 class OpenHat : public HiHat
 {
 public:
