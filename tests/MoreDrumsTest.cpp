@@ -173,7 +173,7 @@ TEST (Clap, BurstsFallAtTheSpreadInTheBandAndTheTailLastsItsTime)
         const auto step = (int) std::lround (0.0001 * rate);
         for (int k = 0; k < c.bursts; ++k)
         {
-            const auto want = start + k * c.spread * rate;
+            const auto want = start + k * (double) c.spread * rate;
             double steepest = -1.0;
             int at = 0;
             for (auto i = (int) want - 96; i < (int) want + 96; ++i)
@@ -201,7 +201,7 @@ TEST (Clap, BurstsFallAtTheSpreadInTheBandAndTheTailLastsItsTime)
 
         // The tail: the mean power over 1 ms at the last burst's top, and a
         // tail's time later.
-        const auto last = (size_t) (start + (c.bursts - 1) * c.spread * rate + Clap::attackSeconds * rate);
+        const auto last = (size_t) (start + (c.bursts - 1) * (double) c.spread * rate + Clap::attackSeconds * rate);
         const auto mean = [&] (size_t from)
         {
             return std::accumulate (meanPower.begin() + (long) from, meanPower.begin() + (long) from + 48, 0.0) / 48.0;

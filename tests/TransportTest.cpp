@@ -75,7 +75,7 @@ namespace HostTimelines
         jalvLv2,
         museLv2
     };
-    const char* nameOf (Host host)
+    static const char* nameOf (Host host)
     {
         switch (host)
         {
@@ -152,14 +152,14 @@ namespace HostTimelines
         double lastBpm = 0.0;
     };
 
-    std::unique_ptr<TamborixAudioProcessor> hatsOn (const std::vector<int>& steps)
+    static std::unique_ptr<TamborixAudioProcessor> hatsOn (const std::vector<int>& steps)
     {
         auto processor = RenderHelpers::makeProcessor();
         RenderHelpers::playHats (*processor, steps);
         return processor;
     }
 
-    std::vector<float> play (TamborixAudioProcessor& processor, HostPlayHead& head, const std::vector<Pass>& passes, int blockSize)
+    static std::vector<float> play (TamborixAudioProcessor& processor, HostPlayHead& head, const std::vector<Pass>& passes, int blockSize)
     {
         processor.setPlayHead (&head);
         processor.setRateAndBufferSizeDetails (rate, blockSize);

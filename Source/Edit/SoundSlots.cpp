@@ -20,8 +20,7 @@ namespace
 } // namespace
 
 SoundSlots::SoundSlots (juce::AudioProcessorValueTreeState& parameterTree)
-    : tree (parameterTree)
-    , parameters (parametersOf (parameterTree))
+    : parameters (parametersOf (parameterTree))
 {
 }
 

@@ -90,7 +90,6 @@ private:
     std::vector<float> liveValues() const;
     std::vector<float> valuesIn (const juce::XmlElement& sound) const;
 
-    juce::AudioProcessorValueTreeState& tree;
     std::vector<juce::RangedAudioParameter*> parameters;
 
     // The host may save or restore on a thread of its own while the window
