@@ -59,6 +59,9 @@ public:
     // (none: 0).
     void setVelocityAmount (const std::atomic<float>* amount) noexcept { velocityAmountValue = amount; }
 
+    // The drum's own fixed note, which it answers when no key is set.
+    int getOwnNote() const noexcept { return ownNote; }
+
     // The key the drum answers, read at each note (none: the drum's own
     // fixed note).
     void setKey (const std::atomic<int>* key) noexcept { keyValue = key; }

@@ -3,6 +3,11 @@
 #include "QuietConsole.h"
 #include "Renderer.h"
 
+#include "Drums/Clap.h"
+#include "Drums/Cymbal.h"
+#include "Drums/OpenHat.h"
+#include "Drums/Tom.h"
+
 #include <chrono>
 #include <map>
 
@@ -307,6 +312,101 @@ namespace
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (blocks * blockSize / rate);
     }
 
+    // A processor that only holds a parameter tree: the drums that the
+    // processor does not play yet are timed alone, each in its own
+    // synthesisers, with the global effects' parameters beside theirs (the
+    // hats take the global effects and leave them alone).
+    struct ParameterHost : juce::AudioProcessor
+    {
+        const juce::String getName() const override { return "parameters"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        using juce::AudioProcessor::processBlock;
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return true; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    // Seconds of work per second of audio for one new drum on every 16th
+    // at 120 BPM (the toms: all three), in stereo, as a voice renders in
+    // the processor.
+    template <typename Parameters>
+    double timeNewDrum (int blockSize, const std::function<void (Parameters&, GlobalEffects&, std::vector<DrumVoice*>&)>& make)
+    {
+        ParameterHost host;
+        auto list = Parameters::getParameters();
+        for (auto& global : GlobalEffectsParameters::getParameters())
+            list.push_back (std::move (global));
+        juce::AudioProcessorValueTreeState tree (host, nullptr, "PARAMETERS", { std::make_move_iterator (list.begin()), std::make_move_iterator (list.end()) });
+        Parameters parameters (tree);
+        GlobalEffectsParameters globalParameters (tree);
+        GlobalEffects globalEffects (globalParameters);
+        std::vector<DrumVoice*> voices;
+        make (parameters, globalEffects, voices);
+        std::vector<std::unique_ptr<DrumSynthesiser>> synths;
+        for (auto* voice : voices)
+        {
+            auto& synth = *synths.emplace_back (std::make_unique<DrumSynthesiser>());
+            synth.addSound (new SynthSound());
+            synth.addVoice (voice);
+            synth.setCurrentPlaybackSampleRate (rate);
+            voice->prepareToPlay (rate, blockSize, 2);
+        }
+
+        const auto blocks = static_cast<int> (patternSeconds * rate) / blockSize;
+        const auto sixteenth = static_cast<juce::int64> (rate * 60.0 / 120.0 / 4.0);
+        std::vector<juce::MidiBuffer> midi (static_cast<size_t> (blocks));
+        for (juce::int64 at = 0; at < (juce::int64) blocks * blockSize; at += sixteenth)
+            for (auto* voice : voices)
+                midi[(size_t) (at / blockSize)].addEvent (juce::MidiMessage::noteOn (1, voice->getOwnNote(), 0.8f), (int) (at % blockSize));
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::ScopedNoDenormals noDenormals;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto& events : midi)
+        {
+            buffer.clear();
+            for (auto& synth : synths)
+                synth->renderNextBlock (buffer, events, 0, blockSize);
+        }
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (blocks * blockSize / rate);
+    }
+
+    double timeNewDrum (const juce::String& drum, int blockSize)
+    {
+        QuietConsole quiet;
+        if (drum == "clap")
+            return timeNewDrum<ClapParameters> (blockSize, [] (ClapParameters& p, GlobalEffects&, std::vector<DrumVoice*>& v)
+                                                {
+                                                    v.push_back (new Clap (p));
+                                                });
+        if (drum == "toms")
+            return timeNewDrum<TomParameters> (blockSize, [] (TomParameters& p, GlobalEffects&, std::vector<DrumVoice*>& v)
+                                               {
+                                                   for (const auto r : { Tom::Register::low, Tom::Register::mid, Tom::Register::high })
+                                                       v.push_back (new Tom (p, r));
+                                               });
+        if (drum == "cymbal")
+            return timeNewDrum<CymbalParameters> (blockSize, [] (CymbalParameters& p, GlobalEffects&, std::vector<DrumVoice*>& v)
+                                                  {
+                                                      v.push_back (new Cymbal (p));
+                                                  });
+        return timeNewDrum<OpenHatParameters> (blockSize, [] (OpenHatParameters& p, GlobalEffects& g, std::vector<DrumVoice*>& v)
+                                               {
+                                                   v.push_back (new OpenHat (g, p, 0));
+                                               });
+    }
+
     double median (std::vector<double> values)
     {
         std::sort (values.begin(), values.end());
@@ -365,6 +465,30 @@ namespace Benchmark
                 << juce::String (1.0 / ratio ("host", blockSize), 3).paddedLeft (' ', 13)
                 << juce::String (1.0 / ratio ("humanised", blockSize), 3).paddedLeft (' ', 18)
                 << juce::String (1.0 / ratio ("timbre", blockSize), 3).paddedLeft (' ', 15) << "\n";
+        }
+
+        // The drums the processor does not play yet, each alone on every
+        // 16th: what each would add to the dense row, and the four together.
+        const char* newDrums[] = { "clap", "openhat", "toms", "cymbal" };
+        std::map<juce::String, std::map<int, std::vector<double>>> added;
+        for (int i = 0; i < runs; ++i)
+            for (auto blockSize : blockSizes)
+                for (const juce::String drum : newDrums)
+                    added[drum][blockSize].push_back (timeNewDrum (drum, blockSize) * 1.0e9 / rate);
+        out << "\nnew drums, each alone on every 16th (not yet played by the processor): ns per sample frame, and dense + all four over dense\n";
+        out << "block      clap   openhat      toms    cymbal   (dense + all)/dense\n";
+        for (auto blockSize : blockSizes)
+        {
+            out << juce::String (blockSize).paddedLeft (' ', 5);
+            auto sum = 0.0;
+            for (const juce::String drum : newDrums)
+            {
+                const auto nanoseconds = median (added[drum][blockSize]);
+                sum += nanoseconds;
+                out << juce::String (nanoseconds, 1).paddedLeft (' ', 10);
+            }
+            const auto dense = median (rounds["dense"][blockSize]);
+            out << juce::String ((dense + sum) / dense, 2).paddedLeft (' ', 22) << "\n";
         }
     }
 } // namespace Benchmark
