@@ -177,21 +177,7 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     swing.setRange (Pattern::minSwing, Pattern::maxSwing, 1.0);
     swing.updateText();
     swing.setTooltip ("How late every second step is: 50 % straight, 75 % half a step; drag, turn the wheel, or click and type");
-    bindDrag (
-        swing, [this]
-        {
-            return nameOfSetting ("swing");
-        },
-        [this]
-        {
-            const auto percent = juce::roundToInt (swing.getValue());
-            editShown (
-                "swing", [percent] (Pattern& p)
-                {
-                    p.swing = percent;
-                },
-                true);
-        });
+    bindPatternSetting (swing, "swing", &Pattern::swing);
     addAndMakeVisible (swing);
 
     // How the shown pattern is humanised.
@@ -199,39 +185,11 @@ PatternView::PatternView (TamborixAudioProcessor& audioProcessor)
     humaniseTime.setRange (0.0, Pattern::maxHumaniseTime, 1.0);
     humaniseTime.updateText();
     humaniseTime.setTooltip ("Humanise the timing: each step plays up to this many ms early or late (0: on the grid); drag, turn the wheel, or click and type");
-    bindDrag (
-        humaniseTime, [this]
-        {
-            return nameOfSetting ("humanise time");
-        },
-        [this]
-        {
-            const auto ms = juce::roundToInt (humaniseTime.getValue());
-            editShown (
-                "humanise time", [ms] (Pattern& p)
-                {
-                    p.humaniseTime = ms;
-                },
-                true);
-        });
+    bindPatternSetting (humaniseTime, "humanise time", &Pattern::humaniseTime);
     humaniseVelocity.setRange (0.0, Pattern::maxHumaniseVelocity, 1.0);
     humaniseVelocity.updateText();
     humaniseVelocity.setTooltip ("Humanise the velocity: each step plays up to this many percent softer or louder (0: as set); drag, turn the wheel, or click and type");
-    bindDrag (
-        humaniseVelocity, [this]
-        {
-            return nameOfSetting ("humanise velocity");
-        },
-        [this]
-        {
-            const auto percent = juce::roundToInt (humaniseVelocity.getValue());
-            editShown (
-                "humanise velocity", [percent] (Pattern& p)
-                {
-                    p.humaniseVelocity = percent;
-                },
-                true);
-        });
+    bindPatternSetting (humaniseVelocity, "humanise velocity", &Pattern::humaniseVelocity);
     addAndMakeVisible (humaniseTime);
     addAndMakeVisible (humaniseVelocity);
 
@@ -502,6 +460,25 @@ void PatternView::editShown (const juce::String& setting, const std::function<vo
 // A slider's drag is one step of the history from press to release; so is
 // each turn of the wheel (JUCE wraps one in a drag), and the turns of a burst
 // join; a typed value is a step of its own.
+void PatternView::bindPatternSetting (DragBox& box, const juce::String& setting, int Pattern::*field)
+{
+    bindDrag (
+        box, [this, setting]
+        {
+            return nameOfSetting (setting);
+        },
+        [this, &box, setting, field]
+        {
+            const auto value = juce::roundToInt (box.getValue());
+            editShown (
+                setting, [value, field] (Pattern& p)
+                {
+                    p.*field = value;
+                },
+                true);
+        });
+}
+
 void PatternView::bindDrag (PanelLayout::TypableSlider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply)
 {
     slider.onDragStart = [this, name, &slider]
@@ -571,12 +548,9 @@ void PatternView::refresh()
     if (! length.isMouseButtonDown (true))
         length.setValue (pattern.length, juce::dontSendNotification);
     stepChoice.setSelectedId ((int) pattern.stepSize + 1, juce::dontSendNotification);
-    if (! swing.isMouseButtonDown())
-        swing.setValue (pattern.swing, juce::dontSendNotification);
-    if (! humaniseTime.isMouseButtonDown())
-        humaniseTime.setValue (pattern.humaniseTime, juce::dontSendNotification);
-    if (! humaniseVelocity.isMouseButtonDown())
-        humaniseVelocity.setValue (pattern.humaniseVelocity, juce::dontSendNotification);
+    for (const auto& [box, field] : { std::pair { &swing, &Pattern::swing }, std::pair { &humaniseTime, &Pattern::humaniseTime }, std::pair { &humaniseVelocity, &Pattern::humaniseVelocity } })
+        if (! box->isMouseButtonDown())
+            box->setValue (pattern.*field, juce::dontSendNotification);
     nextChoice.setSelectedId (pattern.next < 0 ? 1 : pattern.next + 2, juce::dontSendNotification);
 
     for (size_t drum = 0; drum < Pattern::numDrums; ++drum)

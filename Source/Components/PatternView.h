@@ -139,6 +139,9 @@ private:
     void tap();
     void editShown (const juce::String& setting, const std::function<void (Pattern&)>& change, bool burstsJoin = false);
     void bindDrag (PanelLayout::TypableSlider& slider, const std::function<juce::String()>& name, const std::function<void()>& apply);
+    // A box that sets one whole-number setting of the shown pattern (its
+    // history step named for it: "pattern 3 swing").
+    void bindPatternSetting (DragBox& box, const juce::String& setting, int Pattern::*field);
     void showNotice (const juce::String& text);
     juce::MidiFile shownPatternAsMidi() const;
     void timerCallback() override;
