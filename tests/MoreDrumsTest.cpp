@@ -16,32 +16,11 @@
 #include "Drums/OpenHat.h"
 #include "Drums/Tom.h"
 #include "Measure.h"
+#include "ParameterHost.h"
 #include "PluginProcessor.h"
 
 namespace
 {
-    // A processor that only holds a parameter tree.
-    struct ParameterHost : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "parameters"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
-
     // One drum's parameters, voices (each in a synthesiser of its own) and
     // a mono render of hits on their notes. (The global effects' parameters
     // too: the hats take the global effects, and leave them alone.)

@@ -1,5 +1,6 @@
 #include "Benchmark.h"
 
+#include "ParameterHost.h"
 #include "QuietConsole.h"
 #include "Renderer.h"
 
@@ -312,34 +313,11 @@ namespace
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (blocks * blockSize / rate);
     }
 
-    // A processor that only holds a parameter tree: the drums that the
-    // processor does not play yet are timed alone, each in its own
-    // synthesisers, with the global effects' parameters beside theirs (the
-    // hats take the global effects and leave them alone).
-    struct ParameterHost : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "parameters"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
-
     // Seconds of work per second of audio for one new drum on every 16th
     // at 120 BPM (the toms: all three), in stereo, as a voice renders in
-    // the processor.
+    // the processor: each in its own synthesisers, with the global effects'
+    // parameters beside its own (the hats take the global effects and leave
+    // them alone).
     template <typename Parameters>
     double timeNewDrum (int blockSize, const std::function<void (Parameters&, GlobalEffects&, std::vector<DrumVoice*>&)>& make)
     {
