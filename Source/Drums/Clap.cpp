@@ -95,9 +95,7 @@ void Clap::startDrum (float velocity)
 {
     // A hit on a ringing clap takes its sound over where it is, fading it
     // out over a millisecond under the new bursts: no click.
-    carry = position > 0 && position < silentFrom ? velocityGain * envelopeNow() + carry * carryNow : 0.0;
-    carryNow = 1.0;
-    carryFall = std::exp (-1.0 / (0.001 * sampleRate));
+    takeOver.start (position > 0 && position < silentFrom, velocityGain * envelopeNow(), sampleRate);
     bursts = parameters.getBursts();
     const auto spread = (double) parameters.getSpread(), tail = (double) parameters.getTail();
     spreadSamples = std::max ((juce::int64) 2, (juce::int64) std::llround (spread * sampleRate));
@@ -120,8 +118,7 @@ size_t Clap::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
     for (int i = 0; i < numSamples; ++i, ++position)
     {
         const auto filtered = band.processSample (0, noise.eval (0.0f));
-        out[i] = position < silentFrom ? filtered * (float) (velocityGain * envelopeNow() + carry * carryNow) : 0.0f;
-        carryNow *= carryFall;
+        out[i] = position < silentFrom ? filtered * (float) (velocityGain * envelopeNow() + takeOver.next()) : 0.0f;
         // A burst that has risen joins the falling ones (the last: the tail).
         falling *= burstFall;
         tailing *= tailFall;

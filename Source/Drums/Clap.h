@@ -72,5 +72,5 @@ private:
     juce::int64 position = 0, silentFrom = 0;
 
     double envelopeNow() const noexcept;
-    double carry = 0.0, carryNow = 0.0, carryFall = 1.0; // the level a new hit took over, fading
+    DrumVoiceHelpers::TakeOver takeOver;
 };

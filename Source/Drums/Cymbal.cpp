@@ -86,9 +86,7 @@ void Cymbal::startDrum (float velocity)
     // ringing cymbal goes on from where its squares are, its level fading
     // out over a millisecond under the new attack: no click.
     const auto ringing = position > 0 && position < silentFrom;
-    carry = ringing ? velocityGain * levelNow * ((double) position < cymbalAttackSeconds * sampleRate ? (double) position / (cymbalAttackSeconds * sampleRate) : 1.0) + carry * carryNow : 0.0;
-    carryNow = 1.0;
-    carryFall = std::exp (-1.0 / (0.001 * sampleRate));
+    takeOver.start (ringing, velocityGain * levelNow * DrumVoiceHelpers::rising (position, cymbalAttackSeconds * sampleRate), sampleRate);
     for (size_t p = 0; p < squares.size(); ++p)
     {
         squares[p].setFrequency (partialHz[p] * tune, sampleRate);
@@ -126,10 +124,9 @@ size_t Cymbal::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
         metal *= perSquare;
         const auto cowbell = bell.processSample (0, metal);
         const auto cymbal = highPass.processSample (0, (1.0f - upperShare) * lowBand.processSample (0, metal) + upperShare * highBand.processSample (0, metal));
-        const auto rise = (double) position < attack ? (double) position / attack : 1.0;
-        out[i] = (float) (rise * levelNow * velocityGain + carry * carryNow) * (bellShare * cowbell + (1.0f - bellShare) * 2.0f * cymbal);
+        const auto rise = DrumVoiceHelpers::rising (position, attack);
+        out[i] = (float) (rise * levelNow * velocityGain + takeOver.next()) * (bellShare * cowbell + (1.0f - bellShare) * 2.0f * cymbal);
         levelNow *= levelFall;
-        carryNow *= carryFall;
     }
 
     const juce::dsp::ProcessContextReplacing<float> context (mono);

@@ -64,6 +64,6 @@ private:
     int partials = maxPartials;
     float bellShare = 0.0f, upperShare = 0.5f, velocityGain = 1.0f;
     double levelNow = 1.0, levelFall = 1.0;
-    double carry = 0.0, carryNow = 0.0, carryFall = 1.0; // the level a new hit took over, fading
+    DrumVoiceHelpers::TakeOver takeOver;
     juce::int64 position = 0, silentFrom = 0;
 };

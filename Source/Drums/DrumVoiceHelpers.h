@@ -123,6 +123,39 @@ namespace DrumVoiceHelpers
     // t / sixtyDecibels.
     constexpr double sixtyDecibels = 6.907755278982137;
 
+    // A hit's attack: a straight rise from 0 to 1 over attackSamples, from
+    // the hit's first sample.
+    inline double rising (juce::int64 position, double attackSamples) noexcept
+    {
+        return (double) position < attackSamples ? (double) position / attackSamples : 1.0;
+    }
+
+    // What a hit on a ringing drum takes over: the level its sound had,
+    // fading out over a millisecond under the new attack, so the new hit
+    // goes on from where the sound is, with no click. Audio thread.
+    class TakeOver
+    {
+    public:
+        // At a hit: whether the drum was still sounding, and its level then
+        // (what it took over before goes on fading within it).
+        void start (bool ringing, double soundingLevel, double sampleRate) noexcept
+        {
+            level = ringing ? soundingLevel + level : 0.0;
+            fall = std::exp (-1.0 / (0.001 * sampleRate));
+        }
+
+        // The level to add at this sample.
+        double next() noexcept
+        {
+            const auto now = level;
+            level *= fall;
+            return now;
+        }
+
+    private:
+        double level = 0.0, fall = 1.0;
+    };
+
     // The time in seconds a hit keeps sounding, at most, before its chain:
     // every decay and impact is at most 1 s, and the wood block's attack,
     // decay and release add up to at most 0.7 s.

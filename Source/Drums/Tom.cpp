@@ -91,9 +91,7 @@ void Tom::startDrum (float velocity)
     // and its level fading out over a millisecond under the new attack): no
     // click.
     const auto ringing = position > 0 && position < silentFrom;
-    carry = ringing ? velocityGain * levelNow * ((double) position < tomAttackSeconds * sampleRate ? (double) position / (tomAttackSeconds * sampleRate) : 1.0) + carry * carryNow : 0.0;
-    carryNow = 1.0;
-    carryFall = std::exp (-1.0 / (0.001 * sampleRate));
+    takeOver.start (ringing, velocityGain * levelNow * DrumVoiceHelpers::rising (position, tomAttackSeconds * sampleRate), sampleRate);
     if (! ringing)
         phase = 0.0;
     velocityGain = DrumOscillator::gainOfVelocity (velocity);
@@ -123,11 +121,10 @@ size_t Tom::renderDrum (const juce::dsp::AudioBlock<float>& block) noexcept
             out[i] = 0.0f;
             continue;
         }
-        const auto rise = (double) position < attack ? (double) position / attack : 1.0;
+        const auto rise = DrumVoiceHelpers::rising (position, attack);
         dark = darkening * dark + (1.0f - darkening) * noise.eval (0.0f);
         const auto tone = std::sin (juce::MathConstants<double>::twoPi * phase);
-        out[i] = (float) ((rise * velocityGain * levelNow + carry * carryNow) * tone + rise * velocityGain * noiseLevel * noiseNow * dark);
-        carryNow *= carryFall;
+        out[i] = (float) ((rise * velocityGain * levelNow + takeOver.next()) * tone + rise * velocityGain * noiseLevel * noiseNow * dark);
         phase += pitch * (1.0 + bendNow) / sampleRate;
         phase -= std::floor (phase);
         bendNow *= pitchFall;

@@ -74,6 +74,6 @@ private:
     double phase = 0.0, pitch = 100.0, bend = 0.0, decay = 0.13;
     float noiseLevel = 0.0f, velocityGain = 1.0f, dark = 0.0f;
     double pitchFall = 1.0, levelFall = 1.0, noiseFall = 1.0, bendNow = 0.0, levelNow = 1.0, noiseNow = 1.0;
-    double carry = 0.0, carryNow = 0.0, carryFall = 1.0; // the level a new hit took over, fading
+    DrumVoiceHelpers::TakeOver takeOver;
     juce::int64 position = 0, silentFrom = 0;
 };
