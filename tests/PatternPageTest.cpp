@@ -23,6 +23,17 @@ namespace
 
     constexpr float notch = 50.0f / 256.0f; // one wheel notch as JUCE reports it on X11
 
+    // A home folder of the test's own, its cache (where drags' files go)
+    // inside it.
+    struct CacheHome
+    {
+        const juce::TemporaryFile folder;
+        const bool made = folder.getFile().createDirectory().wasOk();
+        const ScopedEnvironment cache { "XDG_CACHE_HOME", folder.getFile().getChildFile ("cache").getFullPathName() };
+
+        juce::File getFile() const { return folder.getFile(); }
+    };
+
     struct Page
     {
         std::unique_ptr<TamborixAudioProcessor> processor = makeProcessor();
@@ -198,9 +209,7 @@ TEST (EditorWindow, HumaniseIsThePatternsOwnAndItsFileCarriesIt)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "needs a display";
-    const juce::TemporaryFile home;
-    home.getFile().createDirectory();
-    const ScopedEnvironment cache ("XDG_CACHE_HOME", home.getFile().getChildFile ("cache").getFullPathName());
+    const CacheHome home;
     Page page;
     auto& sequencer = page.sequencer();
     auto& history = page.processor->getHistory();
@@ -638,9 +647,7 @@ TEST (EditorWindow, ExportMidiWritesThePatternOrSaysWhyAndTheDragFolderIsSafe)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "needs a display";
-    const juce::TemporaryFile home;
-    home.getFile().createDirectory();
-    const ScopedEnvironment cache ("XDG_CACHE_HOME", home.getFile().getChildFile ("cache").getFullPathName());
+    const CacheHome home;
     Page page;
     auto& view = page.view();
 
