@@ -14,6 +14,11 @@ TamborixAudioProcessorEditor::TamborixAudioProcessorEditor (TamborixAudioProcess
     , snareComponent (p, p.getApvts())
     , hiHatComponent (p, p.getApvts())
     , woodComponent (p, p.getApvts())
+    , clapComponent (p, p.getApvts())
+    , openHatComponent (p, p.getApvts())
+    , tomComponent (p, p.getApvts())
+    , cymbalComponent (p, p.getApvts())
+    , drumStrips { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent, &clapComponent, &openHatComponent, &tomComponent, &cymbalComponent }
     , globalEffectsComponent (p, p.getApvts())
     , mixComponent (p, p.getApvts())
     , patternView (p)
@@ -22,18 +27,16 @@ TamborixAudioProcessorEditor::TamborixAudioProcessorEditor (TamborixAudioProcess
     const auto width = p.getEditorWidth();
 
     addAndMakeVisible (topBar);
-    addAndMakeVisible (kickComponent);
-    addAndMakeVisible (snareComponent);
-    addAndMakeVisible (hiHatComponent);
-    addAndMakeVisible (woodComponent);
+    for (auto* strip : drumStrips)
+        addChildComponent (strip);
     addAndMakeVisible (globalEffectsComponent);
     addAndMakeVisible (mixComponent);
     addChildComponent (patternView);
-    topBar.onPageChosen = [this] (bool patterns)
+    topBar.onPageChosen = [this] (Page page)
     {
-        showPatterns (patterns);
+        showPage (page);
     };
-    showPatterns (p.getEditorShowsPatterns());
+    showPage (p.getEditorPage());
 
     setConstrainer (&constrainer);
     setResizable (true, true);
@@ -66,8 +69,15 @@ void TamborixAudioProcessorEditor::resized()
                                                                         ((float) getHeight() - (float) layoutHeight * scale) * 0.5f);
     topBar.setBounds (0, 0, layoutWidth, TopBar::height);
     topBar.setTransform (place);
-    int y = TopBar::height;
-    for (auto* strip : std::initializer_list<juce::Component*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent, &globalEffectsComponent, &mixComponent })
+    // A drum's strip in its row of its page: the later four in the first
+    // four's places.
+    for (size_t drum = 0; drum < drumStrips.size(); ++drum)
+    {
+        drumStrips[drum]->setBounds (0, TopBar::height + (int) (drum % PlayerSetup::numFirstDrums) * stripHeight, layoutWidth, stripHeight);
+        drumStrips[drum]->setTransform (place);
+    }
+    int y = TopBar::height + (int) PlayerSetup::numFirstDrums * stripHeight;
+    for (auto* strip : std::initializer_list<juce::Component*> { &globalEffectsComponent, &mixComponent })
     {
         strip->setBounds (0, y, layoutWidth, stripHeight);
         strip->setTransform (place);
@@ -93,7 +103,7 @@ void TamborixAudioProcessorEditor::LayoutConstrainer::checkBounds (juce::Rectang
 
 void TamborixAudioProcessorEditor::refreshLights()
 {
-    for (auto* strip : std::initializer_list<KnobStrip*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent })
+    for (auto* strip : drumStrips)
     {
         strip->getHitLight()->refresh();
         strip->refreshKey();
@@ -126,13 +136,19 @@ bool TamborixAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void TamborixAudioProcessorEditor::showPatterns (bool patterns)
+void TamborixAudioProcessorEditor::showPage (Page page)
 {
-    for (auto* strip : std::initializer_list<juce::Component*> { &kickComponent, &snareComponent, &hiHatComponent, &woodComponent, &globalEffectsComponent })
-        strip->setVisible (! patterns);
+    const auto patterns = page == Page::patterns;
+    for (size_t drum = 0; drum < drumStrips.size(); ++drum)
+        drumStrips[drum]->setVisible (page == (drum < PlayerSetup::numFirstDrums ? Page::sounds : Page::moreSounds));
+    globalEffectsComponent.setVisible (! patterns);
     patternView.setVisible (patterns);
-    topBar.showPage (patterns);
-    audioProcessor.setEditorShowsPatterns (patterns);
+    // The mix follows the drums' page; on the patterns' page it keeps the
+    // drums it showed.
+    if (! patterns)
+        mixComponent.showLaterDrums (page == Page::moreSounds);
+    topBar.showPage (page);
+    audioProcessor.setEditorPage (page);
     if (patterns)
         patternView.refresh();
 }

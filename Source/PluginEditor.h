@@ -1,19 +1,25 @@
 #pragma once
 
+#include "Components/ClapComponent.h"
+#include "Components/CymbalComponent.h"
 #include "Components/GlobalEffectsComponent.h"
 #include "Components/HiHatComponent.h"
 #include "Components/KickComponent.h"
 #include "Components/MixComponent.h"
+#include "Components/OpenHatComponent.h"
 #include "Components/PatternView.h"
 #include "Components/SnareComponent.h"
+#include "Components/TomComponent.h"
 #include "Components/TopBar.h"
 #include "Components/WoodComponent.h"
 #include "PluginProcessor.h"
 
 // The plug-in window: the top bar (kits, the page shown, undo and redo, A/B),
 // then six 1000 x 100 strips, top to bottom kick, snare, hi-hat, wood block,
-// global effects and the mix (each drum's pan and output); on the patterns'
-// page, the pattern view takes the place of the first five. Laid out at
+// global effects and the mix (each drum's pan and output); on the second
+// drums' page, the clap, open hat, toms and cymbal take the first four
+// strips' places and the mix shows theirs; on the patterns' page, the
+// pattern view takes the place of the first five. Laid out at
 // 1000 x 640
 // and scaled as a whole with the window, which a person resizes at 25:16
 // from 750 x 480 to 2000 x 1280, and never beyond the screen it is on; a
@@ -54,8 +60,9 @@ public:
     TopBar& getTopBar() noexcept { return topBar; }
     PatternView& getPatternView() noexcept { return patternView; }
 
-    // Shows the patterns' page, or the sounds'.
-    void showPatterns (bool patterns);
+    // Shows a page: the first drums', the later drums', or the patterns'.
+    using Page = TamborixAudioProcessor::EditorPage;
+    void showPage (Page page);
 
 private:
     void timerCallback() override;
@@ -77,6 +84,14 @@ private:
     SnareComponent snareComponent;
     HiHatComponent hiHatComponent;
     WoodComponent woodComponent;
+    ClapComponent clapComponent;
+    OpenHatComponent openHatComponent;
+    TomComponent tomComponent;
+    CymbalComponent cymbalComponent;
+
+    // The drums' strips, kick to cymbal: the first four on the first page,
+    // the later four on the second.
+    std::array<KnobStrip*, PlayerSetup::numDrums> drumStrips;
     GlobalEffectsComponent globalEffectsComponent;
     MixComponent mixComponent;
     PatternView patternView;

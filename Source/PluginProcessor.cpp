@@ -10,38 +10,53 @@ TamborixAudioProcessor::TamborixAudioProcessor()
                           .withOutput ("Kick", juce::AudioChannelSet::stereo(), false)
                           .withOutput ("Snare", juce::AudioChannelSet::stereo(), false)
                           .withOutput ("Hi-Hat", juce::AudioChannelSet::stereo(), false)
-                          .withOutput ("Wood Block", juce::AudioChannelSet::stereo(), false))
+                          .withOutput ("Wood Block", juce::AudioChannelSet::stereo(), false)
+                          .withOutput ("Clap", juce::AudioChannelSet::stereo(), false)
+                          .withOutput ("Open Hat", juce::AudioChannelSet::stereo(), false)
+                          .withOutput ("Toms", juce::AudioChannelSet::stereo(), false)
+                          .withOutput ("Cymbal", juce::AudioChannelSet::stereo(), false))
     , apvts (*this, nullptr, "Parameters", createParams())
     , kickParameters (apvts)
     , snareParameters (apvts)
     , hiHatParameters (apvts)
     , woodParameters (apvts)
+    , clapParameters (apvts)
+    , openHatParameters (apvts)
+    , tomParameters (apvts)
+    , cymbalParameters (apvts)
     , globalEffectsParameters (apvts)
     , globalEffects (globalEffectsParameters)
     , mixParameters (apvts)
 {
-    // Every event starts its note on its own sample, however close it is to
-    // the one before and wherever the host's block boundaries fall.
-    for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
-        synth->setMinimumRenderingSubdivisionSize (1, true);
+    outputConnected.fill (true);
 
-    kickSynth.addSound (new SynthSound());
-    kickSynth.addVoice (new Kick (kickParameters, 0));
-    snareSynth.addSound (new SynthSound());
-    snareSynth.addVoice (new Snare (globalEffects, snareParameters, 0));
-    hiHatSynth.addSound (new SynthSound());
-    hiHatSynth.addVoice (new HiHat (globalEffects, hiHatParameters, 0));
-    woodSynth.addSound (new SynthSound());
-    woodSynth.addVoice (new Wood (woodParameters, 0));
+    // The voices in the order of their slots: the first four drums' noise
+    // generators are built first, so a seeded render of them draws the same
+    // noise as before the later drums existed.
+    voices = { new Kick (kickParameters, 0),
+               new Snare (globalEffects, snareParameters, 0),
+               new HiHat (globalEffects, hiHatParameters, 0),
+               new Wood (woodParameters, 0),
+               new Clap (clapParameters),
+               new OpenHat (globalEffects, openHatParameters, 0),
+               new Tom (tomParameters, Tom::Register::low),
+               new Tom (tomParameters, Tom::Register::mid),
+               new Tom (tomParameters, Tom::Register::high),
+               new Cymbal (cymbalParameters) };
 
-    voices = { dynamic_cast<DrumVoice*> (kickSynth.getVoice (0)), dynamic_cast<DrumVoice*> (snareSynth.getVoice (0)),
-               dynamic_cast<DrumVoice*> (hiHatSynth.getVoice (0)), dynamic_cast<DrumVoice*> (woodSynth.getVoice (0)) };
-    for (size_t i = 0; i < voices.size(); ++i)
+    for (size_t slot = 0; slot < numVoices; ++slot)
     {
-        voices[i]->setHitSignal (&hitSignals[i]);
-        voices[i]->setPan (mixParameters.getPan (i));
-        voices[i]->setKey (setup.keyOf (i));
-        voices[i]->setVelocityAmount (mixParameters.getVelocityAmount (i));
+        // Every event starts its note on its own sample, however close it is
+        // to the one before and wherever the host's block boundaries fall.
+        synths[slot].setMinimumRenderingSubdivisionSize (1, true);
+        synths[slot].addSound (new SynthSound());
+        synths[slot].addVoice (voices[slot]);
+
+        const auto drum = PlayerSetup::drumOfKey (slot);
+        voices[slot]->setHitSignal (&hitSignals[drum]);
+        voices[slot]->setPan (mixParameters.getPan (drum));
+        voices[slot]->setKey (setup.keyOf (slot));
+        voices[slot]->setVelocityAmount (mixParameters.getVelocityAmount (drum));
     }
 }
 
@@ -59,7 +74,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamborixAudioProcessor::crea
                          &KickParameters::getLaterParameters, &WoodParameters::getLaterParameters,
                          &SequencerParameters::getParameters, &KickParameters::getTimbreParameters,
                          &SnareParameters::getTimbreParameters, &HiHatParameters::getTimbreParameters,
-                         &WoodParameters::getTimbreParameters })
+                         &WoodParameters::getTimbreParameters, &ClapParameters::getParameters,
+                         &OpenHatParameters::getParameters, &TomParameters::getParameters,
+                         &CymbalParameters::getParameters, &MixParameters::getLaterParameters })
         for (auto& parameter : group())
             all.push_back (std::move (parameter));
 
@@ -85,7 +102,7 @@ void TamborixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     const auto mainChannels = getMainBusNumOutputChannels();
     preparedMainChannels = mainChannels;
     auto voiceChannels = mainChannels;
-    for (size_t drum = 0; drum < voices.size(); ++drum)
+    for (size_t drum = 0; drum < numDrums; ++drum)
         if (auto* bus = getBus (false, busOfDrum (drum)); bus != nullptr && bus->isEnabled())
             voiceChannels = std::max (voiceChannels, bus->getNumberOfChannels());
 
@@ -93,8 +110,8 @@ void TamborixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
                                   static_cast<juce::uint32> (mainChannels) };
     globalEffects.prepare (spec);
 
-    for (auto* synth : { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth })
-        synth->setCurrentPlaybackSampleRate (sampleRate);
+    for (auto& synth : synths)
+        synth.setCurrentPlaybackSampleRate (sampleRate);
 
     for (auto* voice : voices)
         voice->prepareToPlay (sampleRate, preparedBlockSize, voiceChannels);
@@ -118,7 +135,7 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto numChannels = std::min (buffer.getNumChannels(), preparedChannels);
 
     // The steps of the patterns join the host's notes, on the drums' keys.
-    auto& events = sequencer.process (midi, numSamples, getPlayHead(), setup.getKeys());
+    auto& events = sequencer.process (midi, numSamples, getPlayHead(), setup.getFirstDrumsKeys());
 
     if (numSamples <= preparedBlockSize && numChannels == buffer.getNumChannels())
     {
@@ -172,33 +189,90 @@ bool TamborixAudioProcessor::busConnected (int bus) const noexcept
     return false;
 }
 
+void TamborixAudioProcessor::findChokes (const juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    chokeCounts.fill (0);
+    for (const auto metadata : midi)
+    {
+        if (metadata.numBytes < 3 || (metadata.data[0] & 0xf0) != 0x90 || metadata.data[2] == 0)
+            continue;
+
+        const auto position = juce::jlimit (0, std::max (0, numSamples - 1), metadata.samplePosition);
+        const int note = metadata.data[1] & 0x7f;
+        for (size_t slot = 0; slot < numVoices; ++slot)
+        {
+            const auto drum = PlayerSetup::drumOfKey (slot);
+            const auto group = setup.getChokeGroup (drum);
+            if (group == 0 || setup.getKey (slot) != note)
+                continue;
+
+            for (size_t other = 0; other < numVoices; ++other)
+            {
+                auto& count = chokeCounts[other];
+                const auto otherDrum = PlayerSetup::drumOfKey (other);
+                if (otherDrum == drum || setup.getChokeGroup (otherDrum) != group || count == maxChokesPerBlock)
+                    continue;
+                if (count == 0 || chokes[other][(size_t) count - 1] != position)
+                    chokes[other][(size_t) count++] = position;
+            }
+        }
+    }
+}
+
 void TamborixAudioProcessor::renderSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     auto mix = busChannels (buffer, 0);
     if (mix.getNumChannels() > preparedMainChannels)
         mix.setDataToReferTo (mix.getArrayOfWritePointers(), preparedMainChannels, mix.getNumSamples());
 
+    findChokes (midi, buffer.getNumSamples());
+
     // How many stretches the drums of the mix rendered: while none did, they
     // added nothing to the cleared mix.
     juce::uint64 mixRuns = 0;
-    const std::array<DrumSynthesiser*, 4> synths { &kickSynth, &snareSynth, &hiHatSynth, &woodSynth };
-    auto renderDrum = [&] (size_t drum, juce::AudioBuffer<float>& into, bool intoMix)
+    auto renderVoice = [&] (size_t slot, juce::AudioBuffer<float>& into, bool intoMix)
     {
         // An asleep drum with no event to wake it renders nothing: the
         // synthesiser need not be asked.
-        if (! voices[drum]->isAwake() && midi.isEmpty())
+        auto* voice = voices[slot];
+        if (! voice->isAwake() && midi.isEmpty())
             return;
 
-        const auto runsBefore = voices[drum]->getChainRuns();
-        synths[drum]->renderNextBlock (into, midi, 0, into.getNumSamples());
+        const auto runsBefore = voice->getChainRuns();
+        const auto numSamples = into.getNumSamples();
+        if (chokeCounts[slot] == 0)
+        {
+            synths[slot].renderNextBlock (into, midi, 0, numSamples);
+        }
+        else
+        {
+            // Up to each choke with the events before it, the fade from
+            // there: as a block ending at the choke would have it.
+            auto start = 0;
+            for (int c = 0; c <= chokeCounts[slot]; ++c)
+            {
+                const auto last = c == chokeCounts[slot];
+                const auto end = last ? numSamples : chokes[slot][(size_t) c];
+                sliceMidi.clear();
+                for (const auto metadata : midi)
+                    if ((metadata.samplePosition >= start || start == 0) && (metadata.samplePosition < end || last))
+                        sliceMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+                if (end > start || last)
+                    synths[slot].renderNextBlock (into, sliceMidi, start, end - start);
+                if (! last)
+                    voice->choke (0);
+                start = end;
+            }
+        }
         if (intoMix)
-            mixRuns += voices[drum]->getChainRuns() - runsBefore;
+            mixRuns += voice->getChainRuns() - runsBefore;
     };
 
-    for (size_t drum = 0; drum < synths.size(); ++drum)
+    for (size_t drum = 0; drum < numDrums; ++drum)
     {
         auto own = busChannels (buffer, busOfDrum (drum));
         const auto ownOutput = own.getNumChannels() > 0 && setup.getOutput (drum) == PlayerSetup::Output::own && busConnected (busOfDrum (drum));
+        const auto firstSlot = PlayerSetup::firstKeyOf (drum);
 
         if (drumsCopiedToOwnBuses && own.getNumChannels() > 0)
         {
@@ -206,14 +280,16 @@ void TamborixAudioProcessor::renderSlice (juce::AudioBuffer<float>& buffer, juce
             // into the mix unless it plays on its own output: the same
             // samples as rendering it into the mix.
             own.setDataToReferTo (own.getArrayOfWritePointers(), std::min (own.getNumChannels(), mix.getNumChannels()), own.getNumSamples());
-            renderDrum (drum, own, ! ownOutput);
+            for (auto slot = firstSlot; slot < firstSlot + PlayerSetup::keyCountOf (drum); ++slot)
+                renderVoice (slot, own, ! ownOutput);
             if (! ownOutput)
                 for (int channel = 0; channel < own.getNumChannels(); ++channel)
                     mix.addFrom (channel, 0, own, channel, 0, own.getNumSamples());
         }
         else
         {
-            renderDrum (drum, ownOutput ? own : mix, ! ownOutput);
+            for (auto slot = firstSlot; slot < firstSlot + PlayerSetup::keyCountOf (drum); ++slot)
+                renderVoice (slot, ownOutput ? own : mix, ! ownOutput);
         }
     }
 
@@ -233,10 +309,11 @@ TamborixAudioProcessor::Activity TamborixAudioProcessor::getActivity() const
 {
     Activity activity;
     activity.chainRuns = countVoiceChainRuns() + globalEffects.getChainRuns();
-    for (size_t i = 0; i < voices.size(); ++i)
+    for (size_t slot = 0; slot < numVoices; ++slot)
     {
-        activity.voicesActive[i] = voices[i]->isVoiceActive();
-        activity.voicesAwake[i] = voices[i]->isAwake();
+        const auto drum = PlayerSetup::drumOfKey (slot);
+        activity.voicesActive[drum] = activity.voicesActive[drum] || voices[slot]->isVoiceActive();
+        activity.voicesAwake[drum] = activity.voicesAwake[drum] || voices[slot]->isAwake();
     }
     activity.globalEffectsAwake = globalEffects.isAwake();
     return activity;
@@ -251,11 +328,14 @@ void TamborixAudioProcessor::setSleepEnabled (bool shouldSleep)
 
 double TamborixAudioProcessor::getTailLengthSeconds() const
 {
-    // The last hit sounds for up to longestHitSeconds, then rings through its
-    // drum's room or echo, then through the global echo; a tenth of a second
-    // more lets the filters, dynamics and saturator settle.
-    const auto drumRing = std::max ({ snareParameters.getRingSeconds(), hiHatParameters.getRingSeconds(), woodParameters.getRingSeconds() });
-    return DrumVoiceHelpers::longestHitSeconds + drumRing + globalEffectsParameters.getRingSeconds() + 0.1;
+    // The last hit sounds for up to longestHitSeconds (the cymbal for as long
+    // as its decay), then rings through its drum's room or echo, then
+    // through the global echo; a tenth of a second more lets the filters,
+    // dynamics and saturator settle.
+    const auto hit = std::max (DrumVoiceHelpers::longestHitSeconds, (double) cymbalParameters.getDecay());
+    const auto drumRing = std::max ({ snareParameters.getRingSeconds(), hiHatParameters.getRingSeconds(), woodParameters.getRingSeconds(),
+                                      clapParameters.getRingSeconds(), openHatParameters.getRingSeconds() });
+    return hit + drumRing + globalEffectsParameters.getRingSeconds() + 0.1;
 }
 bool TamborixAudioProcessor::acceptsMidi() const { return true; }
 bool TamborixAudioProcessor::producesMidi() const { return false; }
@@ -372,9 +452,24 @@ bool TamborixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return true;
 }
 
-void TamborixAudioProcessor::triggerKick (float velocity) { kickSynth.noteOn (1, setup.getKey (0), velocity); }
-void TamborixAudioProcessor::triggerSnare (float velocity) { snareSynth.noteOn (1, setup.getKey (1), velocity); }
-void TamborixAudioProcessor::triggerHiHat (float velocity) { hiHatSynth.noteOn (1, setup.getKey (2), velocity); }
-void TamborixAudioProcessor::triggerWood (float velocity) { woodSynth.noteOn (1, setup.getKey (3), velocity); }
+void TamborixAudioProcessor::trigger (size_t keySlot, float velocity)
+{
+    if (keySlot >= numVoices)
+        return;
+
+    // The fade of the group's other drums, each under its synthesiser's lock
+    // (a block in progress finishes first; the fade starts in the next).
+    const auto drum = PlayerSetup::drumOfKey (keySlot);
+    if (const auto group = setup.getChokeGroup (drum); group != 0)
+        for (size_t other = 0; other < numVoices; ++other)
+            if (const auto otherDrum = PlayerSetup::drumOfKey (other); otherDrum != drum && setup.getChokeGroup (otherDrum) == group)
+                synths[other].withLock ([&]
+                                        {
+                                            voices[other]->choke (0);
+                                        });
+
+    const auto key = setup.getKey (keySlot);
+    synths[keySlot].noteOn (1, key != PlayerSetup::noKey ? key : DrumVoice::triggerNote, velocity);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TamborixAudioProcessor(); }

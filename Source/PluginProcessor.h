@@ -3,9 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "Drums/Clap.h"
+#include "Drums/Cymbal.h"
 #include "Drums/HiHat.h"
 #include "Drums/Kick.h"
+#include "Drums/OpenHat.h"
 #include "Drums/Snare.h"
+#include "Drums/Tom.h"
 #include "Drums/Wood.h"
 #include "Edit/EditHistory.h"
 #include "Edit/Rolls.h"
@@ -41,14 +45,24 @@ public:
             return voices.getUnchecked (0);
         return juce::Synthesiser::findVoiceToSteal (sound, midiChannel, midiNoteNumber);
     }
+
+    // Runs a change to the voice under the synthesiser's lock, between blocks.
+    template <typename Change>
+    void withLock (Change&& change)
+    {
+        const juce::ScopedLock sl (lock);
+        change();
+    }
 };
 
-// The plug-in as the host sees it: four drum synthesisers rendered into one
-// buffer, the global effects over the sum, and the parameter tree as state.
-// Output buses: the main "Output" (mono or stereo) and, off by default, a
-// stereo bus per drum ("Kick", "Snare", "Hi-Hat", "Wood Block"). A drum whose
-// setup says "own output" and whose bus the host has enabled plays there,
-// panned, without the global effects, which act on the mix alone.
+// The plug-in as the host sees it: eight drums (the toms three voices, each
+// drum voice a synthesiser of its own) rendered into one buffer, the global
+// effects over the sum, and the parameter tree as state. Output buses: the
+// main "Output" (mono or stereo) and, off by default, a stereo bus per drum
+// ("Kick", "Snare", "Hi-Hat", "Wood Block", then "Clap", "Open Hat", "Toms",
+// "Cymbal"). A drum whose setup says "own output" and whose bus the host has
+// enabled plays there, panned, without the global effects, which act on the
+// mix alone. A hit fades the other drums of its choke group where it falls.
 class TamborixAudioProcessor : public juce::AudioProcessor, public OutputConnections
 {
 public:
@@ -106,7 +120,9 @@ public:
     // The patterns, their player and the internal clock (see StepSequencer).
     StepSequencer& getSequencer() noexcept { return sequencer; }
 
-    // The output bus of a drum (kick to wood block): 1 to 4.
+    static constexpr size_t numDrums = PlayerSetup::numDrums;
+
+    // The output bus of a drum (kick to cymbal): 1 to 8.
     static int busOfDrum (size_t drum) noexcept { return (int) drum + 1; }
 
     // For the renderer's stems: every drum also plays, with the main bus's
@@ -116,12 +132,14 @@ public:
     void setDrumsCopiedToOwnBuses (bool shouldCopy) noexcept { drumsCopiedToOwnBuses = shouldCopy; }
 
     // Start a drum at once, without MIDI (the editor's trigger buttons; message
-    // thread), on its key. Each waits on its synthesiser's own lock while a
-    // block renders.
-    void triggerKick (float velocity);
-    void triggerSnare (float velocity);
-    void triggerHiHat (float velocity);
-    void triggerWood (float velocity);
+    // thread), on its key slot (PlayerSetup), even one without a key; it
+    // fades the other drums of its choke group. Each waits on its
+    // synthesiser's own lock while a block renders.
+    void trigger (size_t keySlot, float velocity);
+    void triggerKick (float velocity) { trigger (0, velocity); }
+    void triggerSnare (float velocity) { trigger (1, velocity); }
+    void triggerHiHat (float velocity) { trigger (2, velocity); }
+    void triggerWood (float velocity) { trigger (3, velocity); }
 
     // What has run so far, for tests and the benchmark (audio thread, or
     // while no block renders): how many stretches of audio the drums' chains
@@ -130,8 +148,8 @@ public:
     struct Activity
     {
         juce::uint64 chainRuns = 0;
-        std::array<bool, 4> voicesActive {}; // as the synthesisers see them, kick to wood block
-        std::array<bool, 4> voicesAwake {};
+        std::array<bool, numDrums> voicesActive {}; // as the synthesisers see them, kick to cymbal (the toms: any of the three)
+        std::array<bool, numDrums> voicesAwake {};
         bool globalEffectsAwake = false;
 
         bool anythingAwake() const { return globalEffectsAwake || std::find (voicesAwake.begin(), voicesAwake.end(), true) != voicesAwake.end(); }
@@ -142,7 +160,8 @@ public:
     // default). Call before rendering.
     void setSleepEnabled (bool shouldSleep);
 
-    // Each drum's hits, kick to wood block, for the editor's lights.
+    // Each drum's hits, kick to cymbal (the toms' three together), for the
+    // editor's lights.
     const DrumVoice::HitSignal& getHitSignal (size_t drum) const { return hitSignals[drum]; }
 
     // The editor's width, 750 to 2000 (its height is 3/5 of it), kept in
@@ -152,10 +171,17 @@ public:
     void setEditorWidth (int width) { editorWidth = juce::jlimit (smallestEditorWidth, largestEditorWidth, width); }
     int getEditorWidth() const { return editorWidth; }
 
-    // Whether the editor shows the patterns' page (else the sounds'), so a
-    // reopened window shows the page it closed on. Not part of the state.
-    void setEditorShowsPatterns (bool patterns) { editorShowsPatterns = patterns; }
-    bool getEditorShowsPatterns() const { return editorShowsPatterns; }
+    // The editor's pages: the first four drums' sounds, the later four's,
+    // and the patterns. The page shown is remembered so a reopened window
+    // shows the page it closed on. Not part of the state.
+    enum class EditorPage
+    {
+        sounds,
+        moreSounds,
+        patterns
+    };
+    void setEditorPage (EditorPage page) { editorPage = page; }
+    EditorPage getEditorPage() const { return editorPage; }
 
     // The kit the live sound came from (a factory kit's name or a user
     // kit's file), as the editor or a host's preset chose it, so the kit
@@ -177,9 +203,13 @@ public:
     static constexpr int woodNote = PlayerSetup::tamborixKeys[3];
 
 private:
-    // Renders one block no larger than the prepared spec: the four drums,
-    // then the global effects over their sum.
+    // Renders one block no larger than the prepared spec: the drums, then
+    // the global effects over their sum.
     void renderSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    // Where, in the block about to render, each voice is faded by a hit of
+    // another drum of its choke group (the block's note-ons, in order).
+    void findChokes (const juce::MidiBuffer& midi, int numSamples) noexcept;
     juce::uint64 countVoiceChainRuns() const noexcept;
 
     // The channels of an output bus within the process buffer, none when the
@@ -189,18 +219,21 @@ private:
     // True unless the host said that no channel of the bus is connected.
     bool busConnected (int bus) const noexcept;
 
-    // The one voice of each synthesiser, kick to wood block.
-    std::array<DrumVoice*, 4> voices {};
+    // A synthesiser and its one voice for each key slot (PlayerSetup): kick
+    // to cymbal, the three toms in place of one.
+    static constexpr size_t numVoices = PlayerSetup::numKeys;
+    std::array<DrumSynthesiser, numVoices> synths;
+    std::array<DrumVoice*, numVoices> voices {};
 
     juce::AudioProcessorValueTreeState apvts;
-    DrumSynthesiser kickSynth;
     KickParameters kickParameters;
-    DrumSynthesiser snareSynth;
     SnareParameters snareParameters;
-    DrumSynthesiser hiHatSynth;
     HiHatParameters hiHatParameters;
-    DrumSynthesiser woodSynth;
     WoodParameters woodParameters;
+    ClapParameters clapParameters;
+    OpenHatParameters openHatParameters;
+    TomParameters tomParameters;
+    CymbalParameters cymbalParameters;
     GlobalEffectsParameters globalEffectsParameters;
     GlobalEffects globalEffects;
     MixParameters mixParameters;
@@ -210,7 +243,14 @@ private:
     EditHistory history { apvts, setup, sounds, sequencer };
     Rolls rolls { apvts, history };
     bool drumsCopiedToOwnBuses = false;
-    std::array<bool, 10> outputConnected { true, true, true, true, true, true, true, true, true, true };
+    std::array<bool, 2 + 2 * numDrums> outputConnected;
+
+    // The block's chokes for each voice: the samples at which a fade starts,
+    // in order (a voice's fade may start, be cancelled by its own hit, and
+    // start again). No allocation.
+    static constexpr int maxChokesPerBlock = 32;
+    std::array<std::array<int, maxChokesPerBlock>, numVoices> chokes {};
+    std::array<int, numVoices> chokeCounts {};
 
     // What the last prepareToPlay set up (audio thread). Until then
     // processBlock outputs silence; a larger block, or more channels, than
@@ -222,8 +262,8 @@ private:
     juce::MidiBuffer sliceMidi;
 
     std::atomic<int> editorWidth { defaultEditorWidth };
-    std::atomic<bool> editorShowsPatterns { false };
-    std::array<DrumVoice::HitSignal, 4> hitSignals;
+    std::atomic<EditorPage> editorPage { EditorPage::sounds };
+    std::array<DrumVoice::HitSignal, numDrums> hitSignals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamborixAudioProcessor)
 };

@@ -127,7 +127,7 @@ TEST_F (CommandLine, OutputsNeverReplaceInputsOrEachOtherAndOptionsAreStrict)
         { "a take of no drum", { in, "--take", "cowbell=Techno" }, 2, "--take takes DRUM=KIT" },
         { "a take from a kit that is not there", { in, "--take", "snare=Polka" }, 2, "unknown kit Polka (--take snare)" },
         { "a drum taken twice", { in, "--take", "snare=Techno", "--take", "snare=Boom" }, 2, "--take snare is given more than once" },
-        { "a roll of nothing", { in, "--roll", "cowbell" }, 2, "--roll takes kit, kick, snare, hihat or wood" },
+        { "a roll of nothing", { in, "--roll", "cowbell" }, 2, "--roll takes kit or a drum: kick, snare, hihat, wood, clap, openhat, tom, cymbal" },
         { "an amount past wild", { in, "--roll", "kit", "--amount", "1.5" }, 2, "the amount (--amount) must be a number from 0 to 1" },
         { "an amount without a roll", { in, "--amount", "0.5" }, 2, "--amount goes with --roll" },
         { "a sound without a state", { in, "--sound", "b" }, 2, "--sound chooses sound A or B of a state: it goes with --state" },

@@ -77,7 +77,7 @@ TEST (DrumVoices, OtherNotesPlayNothing)
 {
     std::vector<Event> events;
     int at = settle;
-    for (int note : { 0, 35, 37, 39, 40, 41, 44, 48, 60, 127 })
+    for (int note : { 0, 35, 37, 40, 41, 44, 48, 51, 60, 127 })
         for (int channel : { 1, 16 })
             events.push_back (noteOn (at += 100, note, 1.0f, channel));
 

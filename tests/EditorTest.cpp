@@ -26,14 +26,17 @@ namespace
         const char* parameterId;
     };
 
+    using Page = TamborixAudioProcessorEditor::Page;
+
     struct Strip
     {
         const char* componentName;
         const char* heading;
         int y;
-        std::vector<Knob> row; // left to right
-        const char* button;    // nullptr: no trigger button
-        void (TamborixAudioProcessor::*trigger) (float);
+        std::vector<Knob> row;            // left to right
+        std::vector<const char*> buttons; // none: no trigger button; the toms' three, top to bottom
+        int drum = -1;                    // kick to cymbal; -1: none
+        Page page = Page::sounds;
     };
 
     // clang-format off
@@ -42,28 +45,45 @@ namespace
           { { "Tune", "KICK_NOTE" }, { "Level", "KICK_LEVEL" }, { "Decay", "KICK_DECAY" }, { "Shape", "KICK_SHAPE" },
             { "Impact", "KICK_IMPACT" }, { "Noise", "KICK_NOISE" }, { "FM", "KICK_FM" }, { "Drive", "KICK_DRIVE" },
             { "Low Cut", "KICK_LOW_CUT" }, { "Body", "KICK_BODY" }, { "Start", "KICK_START" }, { "Click", "KICK_CLICK" } },
-          "Trigger (C2)", &TamborixAudioProcessor::triggerKick },
+          { "Trigger (C2)" }, 0 },
         { "Snare", "Snare Drum", 140,
           { { "Tune", "SNARE_NOTE" }, { "Level", "SNARE_LEVEL" }, { "Decay", "SNARE_DECAY" }, { "Shape", "SNARE_SHAPE" },
             { "Drive", "SNARE_DRIVE" }, { "Impact", "SNARE_IMPACT" }, { "Noise", "SNARE_NOISE" }, { "FM", "SNARE_FM" },
             { "Verb", "SNARE_REVERB" }, { "Verb Size", "SNARE_REVERB_SIZE" }, { "Gate", "SNARE_GATE_THRESHOLD" },
             { "Tone", "SNARE_TONE" } },
-          "Trigger (D2)", &TamborixAudioProcessor::triggerSnare },
+          { "Trigger (D2)" }, 1 },
         { "HiHat", "HiHat", 240,
           { { "Level", "HIHAT_LEVEL" }, { "Decay", "HIHAT_DECAY" }, { "Shape", "HIHAT_SHAPE" }, { "Noise", "HIHAT_NOISE" },
             { "Drive", "HIHAT_DRIVE" }, { "Delay", "HIHAT_DELAY" }, { "Delay Level", "HIHAT_DELAY_LEVEL" },
             { "Delay Feedback", "HIHAT_DELAY_FEEDBACK" }, { "Tone", "HIHAT_TONE" } },
-          "Trigger (F#2)", &TamborixAudioProcessor::triggerHiHat },
+          { "Trigger (F#2)" }, 2 },
         { "Wood", "Wood Block", 340,
           { { "Tune", "WOOD_NOTE" }, { "Level", "WOOD_LEVEL" }, { "Decay", "WOOD_DECAY" }, { "Shape", "WOOD_SHAPE" },
             { "Filter Cutoff", "WOOD_CUTOFF" }, { "FM M1 Ratio", "WOOD_FM_RATIO_M1" }, { "FM M2 Ratio", "WOOD_FM_RATIO_M2" },
             { "Reverb", "WOOD_REVERB" }, { "Reverb Size", "WOOD_REVERB_SIZE" }, { "Low Cut", "WOOD_LOW_CUT" },
             { "Attack", "WOOD_ATTACK" }, { "Pitch", "WOOD_PITCH" }, { "Body", "WOOD_BODY" } },
-          "Trigger (G2)", &TamborixAudioProcessor::triggerWood },
+          { "Trigger (G2)" }, 3 },
         { "Global Effects", "Global Effects", 440,
           { { "Delay", "GLOBAL_DELAY" }, { "Delay Level", "GLOBAL_DELAY_LEVEL" }, { "Delay Feedback", "GLOBAL_DELAY_FEEDBACK" },
             { "Cutoff", "GLOBAL_CUTOFF" }, { "Resonance", "GLOBAL_RES" }, { "Saturation", "GLOBAL_SATURATION_LEVEL" } },
-          nullptr, nullptr },
+          {} },
+        { "Clap", "Clap", 40,
+          { { "Level", "CLAP_LEVEL" }, { "Bursts", "CLAP_BURSTS" }, { "Spread", "CLAP_SPREAD" }, { "Band", "CLAP_BAND" },
+            { "Tail", "CLAP_TAIL" }, { "Room", "CLAP_ROOM" } },
+          { "Trigger (D#2)" }, 4, Page::moreSounds },
+        { "OpenHat", "Open Hat", 140,
+          { { "Level", "OPENHAT_LEVEL" }, { "Decay", "OPENHAT_DECAY" }, { "Shape", "OPENHAT_SHAPE" }, { "Noise", "OPENHAT_NOISE" },
+            { "Drive", "OPENHAT_DRIVE" }, { "Delay", "OPENHAT_DELAY" }, { "Delay Level", "OPENHAT_DELAY_LEVEL" },
+            { "Delay Feedback", "OPENHAT_DELAY_FEEDBACK" }, { "Tone", "OPENHAT_TONE" } },
+          { "Trigger (A#2)" }, 5, Page::moreSounds },
+        { "Toms", "Toms", 240,
+          { { "Level", "TOM_LEVEL" }, { "Pitch", "TOM_PITCH" }, { "Spread", "TOM_SPREAD" }, { "Decay", "TOM_DECAY" },
+            { "Bend", "TOM_BEND" }, { "Noise", "TOM_NOISE" } },
+          { "Low tom (A2)", "Mid tom (B2)", "High tom (D3)" }, 6, Page::moreSounds },
+        { "Cymbal", "Cymbal", 340,
+          { { "Level", "CYMBAL_LEVEL" }, { "Partials", "CYMBAL_PARTIALS" }, { "Tune", "CYMBAL_TUNE" }, { "Decay", "CYMBAL_DECAY" },
+            { "Tone", "CYMBAL_TONE" } },
+          { "Trigger (C#3)" }, 7, Page::moreSounds },
     };
     // clang-format on
 
@@ -131,29 +151,55 @@ TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
     auto* mix = stripNamed (*editor, "Mix");
     ASSERT_NE (mix, nullptr);
     EXPECT_EQ (mix->getBounds(), juce::Rectangle<int> (0, 540, 1000, 100));
-    const auto mixKnobs = knobsOf (*mix);
     auto* mixStrip = dynamic_cast<MixComponent*> (mix);
     ASSERT_NE (mixStrip, nullptr);
-    ASSERT_EQ (mixKnobs.size(), 8u);
-    for (size_t i = 0; i < 4; ++i)
+    ASSERT_EQ (knobsOf (*mix).size(), 16u);
+    for (const auto later : { false, true })
     {
-        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i]), juce::Rectangle<int> (245 * (int) i, 565, 75, 75));
-        EXPECT_EQ (labelOf (*mixKnobs[2 * i]).getText(), "Pan");
-        EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i + 1]), juce::Rectangle<int> (245 * (int) i + 75, 565, 75, 75));
-        EXPECT_EQ (labelOf (*mixKnobs[2 * i + 1]).getText(), "Velocity");
-        EXPECT_EQ (mixStrip->getOutputChoice (i).getText(), "Mix");
-        const juce::Rectangle<int> group (245 * (int) i + 148, 565, 97, 75);
-        for (auto* part : std::initializer_list<juce::Component*> { &mixStrip->getOutputChoice (i), &mixStrip->getKeyLabel (i), &mixStrip->getLearnButton (i) })
-            EXPECT_TRUE (group.contains (boundsIn (*editor, *part))) << part->getTitle();
+        // The first four drums' mix, or (its own buttons, and the second
+        // drums' page) the later four's, in the same places.
+        mixStrip->showLaterDrums (later);
+        EXPECT_TRUE (mixStrip->getHalfButton (later).getToggleState());
+        EXPECT_FALSE (mixStrip->getHalfButton (! later).getToggleState());
+        std::vector<juce::Component*> mixKnobs;
+        for (auto* knob : knobsOf (*mix))
+            if (knob->isVisible())
+                mixKnobs.push_back (knob);
+        ASSERT_EQ (mixKnobs.size(), 8u);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const auto drum = i + (later ? 4 : 0);
+            SCOPED_TRACE (drum);
+            EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i]), juce::Rectangle<int> (245 * (int) i, 565, 75, 75));
+            EXPECT_EQ (labelOf (*mixKnobs[2 * i]).getText(), "Pan");
+            EXPECT_EQ (boundsIn (*editor, *mixKnobs[2 * i + 1]), juce::Rectangle<int> (245 * (int) i + 75, 565, 75, 75));
+            EXPECT_EQ (labelOf (*mixKnobs[2 * i + 1]).getText(), "Velocity");
+            EXPECT_EQ (mixStrip->getOutputChoice (drum).getText(), "Mix");
+            const juce::Rectangle<int> group (245 * (int) i + 148, 565, 97, 75);
+            std::vector<juce::Component*> parts { &mixStrip->getOutputChoice (drum), &mixStrip->getLearnButton (drum) };
+            for (auto slot = PlayerSetup::firstKeyOf (drum); slot < PlayerSetup::firstKeyOf (drum) + PlayerSetup::keyCountOf (drum); ++slot)
+                parts.push_back (&mixStrip->getKeyLabel (slot));
+            for (auto* part : parts)
+            {
+                EXPECT_TRUE (part->isVisible()) << part->getTitle();
+                EXPECT_TRUE (group.contains (boundsIn (*editor, *part))) << part->getTitle();
+            }
+        }
     }
+    EXPECT_EQ (mixStrip->getKeyLabel (7).getText(), "B2") << "the toms' keys by name, side by side";
+    mixStrip->showLaterDrums (false);
     EXPECT_TRUE (juce::Rectangle<int> (600, 540, 400, 25).contains (boundsIn (*editor, mixStrip->getKeyMapChoice())));
     EXPECT_TRUE (editor->isResizable());
 
+    auto* tamborixEditor = dynamic_cast<TamborixAudioProcessorEditor*> (editor.get());
     for (const auto& s : strips)
     {
         SCOPED_TRACE (s.heading);
         auto* strip = stripNamed (*editor, s.componentName);
         ASSERT_NE (strip, nullptr);
+        tamborixEditor->showPage (Page::sounds);
+        EXPECT_EQ (strip->isVisible(), s.page == Page::sounds || s.drum < 0) << "the global strip is on both drums' pages";
+        tamborixEditor->showPage (s.page);
         EXPECT_TRUE (strip->isVisible());
         EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (0, s.y, 1000, 100));
 
@@ -187,17 +233,17 @@ TEST (Editor, SixStripsWithHeadingsKnobsAndTriggerButtonsInPlace)
                                            return b->template findParentComponentOfClass<DrumTools>() != nullptr || b->template findParentComponentOfClass<RollControls>() != nullptr;
                                        }),
                        buttons.end());
-        if (s.button == nullptr)
+        ASSERT_EQ (buttons.size(), s.buttons.size());
+        for (size_t b = 0; b < buttons.size(); ++b)
         {
-            EXPECT_TRUE (buttons.empty());
-            continue;
+            EXPECT_EQ (buttons[b]->getButtonText(), s.buttons[b]);
+            // One button in the trigger's place, the toms' three stacked there.
+            EXPECT_EQ (boundsIn (*editor, *buttons[b]), buttons.size() == 1 ? juce::Rectangle<int> (850, s.y + 40, buttons[0]->getBestWidthForHeight (40), 40)
+                                                                            : juce::Rectangle<int> (850, s.y + 27 + 24 * (int) b, 120, 22));
+            EXPECT_GT (buttons[b]->getX(), knobs.back()->getRight());
         }
-        ASSERT_EQ (buttons.size(), 1u);
-        EXPECT_EQ (buttons[0]->getButtonText(), s.button);
-        EXPECT_EQ (boundsIn (*editor, *buttons[0]),
-                   juce::Rectangle<int> (850, s.y + 40, buttons[0]->getBestWidthForHeight (40), 40));
-        EXPECT_GT (buttons[0]->getX(), knobs.back()->getRight());
     }
+    tamborixEditor->showPage (Page::sounds);
 }
 
 TEST (Editor, EveryParameterHasOneKnobBoundToItBothWays)
@@ -236,11 +282,17 @@ TEST (Editor, EveryParameterHasOneKnobBoundToItBothWays)
         }
     }
 
-    // The mix strip's pan and velocity knobs, kick to wood block.
-    const char* mixIds[] = { "KICK_PAN", "KICK_VELOCITY", "SNARE_PAN", "SNARE_VELOCITY", "HIHAT_PAN", "HIHAT_VELOCITY", "WOOD_PAN", "WOOD_VELOCITY" };
-    const auto mixKnobs = knobsOf (*stripNamed (*editor, "Mix"));
-    ASSERT_EQ (mixKnobs.size(), 8u);
-    for (size_t i = 0; i < 8; ++i)
+    // The mix strip's pan and velocity knobs, kick to cymbal (the later
+    // four's in the first four's places).
+    const char* mixIds[] = { "KICK_PAN", "KICK_VELOCITY", "SNARE_PAN", "SNARE_VELOCITY", "HIHAT_PAN", "HIHAT_VELOCITY", "WOOD_PAN", "WOOD_VELOCITY",
+                             "CLAP_PAN", "CLAP_VELOCITY", "OPENHAT_PAN", "OPENHAT_VELOCITY", "TOM_PAN", "TOM_VELOCITY", "CYMBAL_PAN", "CYMBAL_VELOCITY" };
+    auto mixKnobs = knobsOf (*stripNamed (*editor, "Mix"));
+    std::stable_sort (mixKnobs.begin(), mixKnobs.end(), [] (auto* a, auto* b)
+                      {
+                          return a->isVisible() && ! b->isVisible();
+                      });
+    ASSERT_EQ (mixKnobs.size(), 16u);
+    for (size_t i = 0; i < 16; ++i)
     {
         SCOPED_TRACE (mixIds[i]);
         auto* parameter = tree.getParameter (mixIds[i]);
@@ -278,7 +330,7 @@ TEST (Editor, TriggerButtonsPlayTheirDrumOnceWhenPressed)
     // second press, a second call).
     for (const auto& s : strips)
     {
-        if (s.button == nullptr)
+        if (s.buttons.empty())
             continue;
         SCOPED_TRACE (s.heading);
 
@@ -308,7 +360,7 @@ TEST (Editor, TriggerButtonsPlayTheirDrumOnceWhenPressed)
         const auto viaCall = render (*called, 48000.0, 512, 48000, {}, [&] (int start)
                                      {
                                          if (start == 5120 || start == 30720)
-                                             ((*called).*s.trigger) (1.0f);
+                                             called->trigger (PlayerSetup::firstKeyOf ((size_t) s.drum), 1.0f);
                                      });
 
         EXPECT_GT (Measure::peak (viaButton[0]), 0.0);
@@ -348,29 +400,35 @@ TEST (Editor, DrawsGreyStripsWithWhiteHeadingsAndKnobNames)
 {
     auto processor = makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    ASSERT_EQ (image.getWidth(), 1000);
-    ASSERT_EQ (image.getHeight(), 640);
-
-    // Whiter than any knob colour: only text is drawn in white.
-    auto whitePixelsIn = [&] (juce::Rectangle<int> area)
+    for (const auto page : { Page::sounds, Page::moreSounds })
     {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                count += image.getPixelAt (x, y).getBrightness() > 0.95f ? 1 : 0;
-        return count;
-    };
+        dynamic_cast<TamborixAudioProcessorEditor&> (*editor).showPage (page);
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        ASSERT_EQ (image.getWidth(), 1000);
+        ASSERT_EQ (image.getHeight(), 640);
 
-    for (const auto& s : strips)
-    {
-        SCOPED_TRACE (s.heading);
-        EXPECT_EQ (image.getPixelAt (990, s.y + 60).getARGB(), 0xff808080u); // plain grey right of the knobs
-        EXPECT_GT (whitePixelsIn ({ 400, s.y, 200, 25 }), 20);               // the centred heading
-        EXPECT_GT (whitePixelsIn ({ 0, s.y + 75, 75, 25 }), 5);              // the first knob's name
+        // Whiter than any knob colour: only text is drawn in white.
+        auto whitePixelsIn = [&] (juce::Rectangle<int> area)
+        {
+            int count = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    count += image.getPixelAt (x, y).getBrightness() > 0.95f ? 1 : 0;
+            return count;
+        };
+
+        for (const auto& s : strips)
+        {
+            if (s.page != page && s.drum >= 0)
+                continue;
+            SCOPED_TRACE (s.heading);
+            EXPECT_EQ (image.getPixelAt (990, s.y + 60).getARGB(), 0xff808080u); // plain grey right of the knobs
+            EXPECT_GT (whitePixelsIn ({ 400, s.y, 200, 25 }), 20);               // the centred heading
+            EXPECT_GT (whitePixelsIn ({ 0, s.y + 75, 75, 25 }), 5);              // the first knob's name
+        }
+        EXPECT_GT (whitePixelsIn ({ 400, 540, 200, 25 }), 20); // the mix strip's heading
+        EXPECT_GT (whitePixelsIn ({ 0, 615, 75, 25 }), 5);     // its first pan's name
     }
-    EXPECT_GT (whitePixelsIn ({ 400, 540, 200, 25 }), 20); // the mix strip's heading
-    EXPECT_GT (whitePixelsIn ({ 0, 615, 75, 25 }), 5);     // its first pan's name
 }
 
 // Runs under a display only (ctest starts it on a virtual display, scripts/with-display.sh): a real window
@@ -675,10 +733,13 @@ TEST (Editor, OpensAtTheSizeItsStateRemembers)
     EXPECT_EQ (parameterValues (*restored), parameterValues (*processor));
 
     // A state from before the size was kept (none is written at the
-    // default) opens at 1000 x 640, and is byte for byte what it was.
+    // default; its root holds only the later drums' keys, always written)
+    // opens at 1000 x 640, and is byte for byte what it was.
     const auto xml = juce::AudioProcessor::getXmlFromBinary (untouched.getData(), (int) untouched.getSize());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumAttributes(), 0);
+    EXPECT_FALSE (xml->hasAttribute ("editorWidth"));
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+        EXPECT_TRUE (xml->getAttributeName (i).endsWith ("Key")) << xml->getAttributeName (i);
     auto old = makeProcessor();
     old->setStateInformation (untouched.getData(), (int) untouched.getSize());
     std::unique_ptr<juce::AudioProcessorEditor> oldEditor (old->createEditor());

@@ -2,7 +2,8 @@
 
 // The parameters as a host must see them, in host order: the 42 sound
 // settings, then the four pans and the four velocity amounts that came after
-// them, the low cuts, the sequencer's two, and the timbre settings. Kept apart from
+// them, the low cuts, the sequencer's two, the timbre settings, and the four
+// later drums' settings, pans and velocity amounts. Kept apart from
 // the code that defines them, so that a change there has to be made here too.
 struct Expected
 {
@@ -14,7 +15,9 @@ struct Expected
 };
 
 // Host order: kick, snare, hi-hat, wood block, global effects, pans,
-// velocity amounts, low cuts, the sequencer, the drums' timbre settings.
+// velocity amounts, low cuts, the sequencer, the drums' timbre settings;
+// then the later drums (clap, open hat, toms, cymbal) and their pans and
+// velocity amounts.
 inline const Expected expectedParameters[] = {
     { "KICK_DECAY", "Kick Decay", false, 0.01f, 1.0f, 0.01f, 1.0f, 0.25f },
     { "KICK_SHAPE", "Kick Shape", false, 1.0f, 5.0f, 0.1f, 1.0f, 1.0f },
@@ -78,6 +81,40 @@ inline const Expected expectedParameters[] = {
     { "WOOD_ATTACK", "Wood Attack", false, 0.0005f, 0.1f, 0.0001f, 0.4f, 0.05f },
     { "WOOD_PITCH", "Wood Pitch", false, 0.0f, 30.0f, 0.1f, 1.0f, 0.0f },
     { "WOOD_BODY", "Wood Body", false, 0.0f, 1.0f, 0.01f, 1.0f, 1.0f },
+    { "CLAP_LEVEL", "Clap Level", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.3f },
+    { "CLAP_BURSTS", "Clap Bursts", true, 1.0f, 6.0f, 1.0f, 1.0f, 4.0f },
+    { "CLAP_SPREAD", "Clap Spread", false, 0.002f, 0.03f, 0.0005f, 1.0f, 0.01f },
+    { "CLAP_BAND", "Clap Band", false, 400.0f, 4000.0f, 1.0f, 0.4f, 1000.0f },
+    { "CLAP_TAIL", "Clap Tail", false, 0.02f, 0.5f, 0.001f, 0.5f, 0.1f },
+    { "CLAP_ROOM", "Clap Room", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.25f },
+    { "OPENHAT_DECAY", "Open Hat Decay", false, 0.05f, 1.0f, 0.01f, 1.0f, 0.55f },
+    { "OPENHAT_LEVEL", "Open Hat Level", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.5f },
+    { "OPENHAT_SHAPE", "Open Hat Shape", false, 1.0f, 5.0f, 0.1f, 1.0f, 1.4f },
+    { "OPENHAT_DRIVE", "Open Hat Drive", false, 1.0f, 10.0f, 1.0f, 1.0f, 1.0f },
+    { "OPENHAT_NOISE", "Open Hat Noise", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.8f },
+    { "OPENHAT_DELAY", "Open Hat Delay", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "OPENHAT_DELAY_LEVEL", "Open Hat Delay Level", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.0f },
+    { "OPENHAT_DELAY_FEEDBACK", "Open Hat Delay Feedback", true, 0.0f, 10.0f, 1.0f, 1.0f, 1.0f },
+    { "OPENHAT_TONE", "Open Hat Tone", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.85f },
+    { "TOM_LEVEL", "Tom Level", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.3f },
+    { "TOM_PITCH", "Tom Pitch", false, 60.0f, 300.0f, 0.1f, 0.5f, 135.0f },
+    { "TOM_SPREAD", "Tom Spread", false, 1.05f, 2.0f, 0.01f, 1.0f, 1.45f },
+    { "TOM_DECAY", "Tom Decay", false, 0.05f, 1.0f, 0.001f, 0.5f, 0.13f },
+    { "TOM_BEND", "Tom Bend", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.35f },
+    { "TOM_NOISE", "Tom Noise", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.15f },
+    { "CYMBAL_LEVEL", "Cymbal Level", false, 0.0f, 1.0f, 0.01f, 0.4f, 0.6f },
+    { "CYMBAL_PARTIALS", "Cymbal Partials", true, 2.0f, 6.0f, 1.0f, 1.0f, 6.0f },
+    { "CYMBAL_TUNE", "Cymbal Tune", false, 0.5f, 2.0f, 0.01f, 1.0f, 1.0f },
+    { "CYMBAL_DECAY", "Cymbal Decay", false, 0.05f, 3.0f, 0.001f, 0.5f, 1.2f },
+    { "CYMBAL_TONE", "Cymbal Tone", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.5f },
+    { "CLAP_PAN", "Clap Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "OPENHAT_PAN", "Open Hat Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "TOM_PAN", "Tom Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "CYMBAL_PAN", "Cymbal Pan", false, -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "CLAP_VELOCITY", "Clap Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "OPENHAT_VELOCITY", "Open Hat Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "TOM_VELOCITY", "Tom Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+    { "CYMBAL_VELOCITY", "Cymbal Velocity", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.0f },
 };
 
 // How many of them there were before the pans: old states and sessions

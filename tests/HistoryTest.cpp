@@ -61,7 +61,7 @@ namespace
     // The patterns' page, as its button in the top bar shows it.
     PatternView& patternsOf (RealWindow& w, TamborixAudioProcessorEditor& e)
     {
-        w.click (w.centreOf (e.getTopBar().getPageButton (true)));
+        w.click (w.centreOf (e.getTopBar().getPageButton (TopBar::Page::patterns)));
         return e.getPatternView();
     }
 
@@ -635,11 +635,14 @@ TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
                                                 { largest, TamborixAudioProcessorEditor::heightForWidth (largest) },
                                                 { 1100, 760 },
                                                 { 900, 800 } };
-    for (const auto patterns : { false, true })
+    using Page = TamborixAudioProcessorEditor::Page;
+    for (const auto page : { Page::sounds, Page::moreSounds, Page::patterns })
         for (const auto size : sizes)
         {
-            SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y) + (patterns ? " patterns" : " sounds"));
-            editor->showPatterns (patterns);
+            const auto patterns = page == Page::patterns;
+            SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y) + (patterns ? " patterns" : page == Page::moreSounds ? " more sounds"
+                                                                                                                                     : " sounds"));
+            editor->showPage (page);
             // As JUCE's wrappers pass on a host's size.
             editor->setBoundsConstrained (editor->getBounds().withSize (size.x, size.y));
             EXPECT_EQ (editor->getWidth(), size.x);
@@ -674,7 +677,7 @@ TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
             }
             EXPECT_GT (checked, patterns ? 60 : 70);
         }
-    editor->showPatterns (false);
+    editor->showPage (Page::sounds);
 
     // The learn buttons show their whole word at the smallest size.
     editor->setSize (TamborixAudioProcessor::smallestEditorWidth, TamborixAudioProcessorEditor::heightForWidth (TamborixAudioProcessor::smallestEditorWidth));
@@ -809,7 +812,7 @@ TEST (EditorWindow, ThePatternPageEditsPlaysAndRefusesWhatIsNoPattern)
     EXPECT_EQ (history.getUndoName(), "clear pattern 4");
     std::unique_ptr<TamborixAudioProcessorEditor> again (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
     EXPECT_TRUE (again->getPatternView().isVisible());
-    EXPECT_TRUE (again->getTopBar().getPageButton (true).getToggleState());
+    EXPECT_TRUE (again->getTopBar().getPageButton (TopBar::Page::patterns).getToggleState());
 }
 
 // The drum tools as a person meets them: a paste of text that is no drum of

@@ -19,12 +19,13 @@ TEST (HostView, OneProgramAStereoMainOutputAndADrumBusEachOffByDefault)
     EXPECT_EQ (processor.getProgramName (0), "Default");
 
     EXPECT_EQ (processor.getBusCount (true), 0);
-    ASSERT_EQ (processor.getBusCount (false), 5);
+    ASSERT_EQ (processor.getBusCount (false), 9);
 
     // The main bus first, as every session from before the drums' buses
-    // knows it; then one bus per drum, off until the host turns it on.
-    const char* names[] = { "Output", "Kick", "Snare", "Hi-Hat", "Wood Block" };
-    for (int i = 0; i < 5; ++i)
+    // knows it; then one bus per drum, off until the host turns it on, the
+    // later drums' after the first four's.
+    const char* names[] = { "Output", "Kick", "Snare", "Hi-Hat", "Wood Block", "Clap", "Open Hat", "Toms", "Cymbal" };
+    for (int i = 0; i < 9; ++i)
     {
         auto* bus = processor.getBus (false, i);
         SCOPED_TRACE (names[i]);
@@ -43,11 +44,11 @@ TEST (HostView, OneProgramAStereoMainOutputAndADrumBusEachOffByDefault)
 TEST (HostView, AcceptsEveryCombinationOfDrumBusesOffOrStereo)
 {
     TamborixAudioProcessor processor;
-    for (int combination = 0; combination < 32; ++combination)
+    for (int combination = 0; combination < 512; ++combination)
     {
         auto layout = processor.getBusesLayout();
-        layout.getChannelSet (false, 0) = (combination & 16) != 0 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        for (int bus = 1; bus <= 4; ++bus)
+        layout.getChannelSet (false, 0) = (combination & 256) != 0 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        for (int bus = 1; bus <= 8; ++bus)
             layout.getChannelSet (false, bus) = (combination & (1 << (bus - 1))) != 0 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
         SCOPED_TRACE (combination);
         EXPECT_TRUE (processor.checkBusesLayoutSupported (layout));
@@ -56,7 +57,7 @@ TEST (HostView, AcceptsEveryCombinationOfDrumBusesOffOrStereo)
         for (const auto& odd : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::create5point1() })
         {
             auto refused = layout;
-            refused.getChannelSet (false, 1 + combination % 4) = odd;
+            refused.getChannelSet (false, 1 + combination % 8) = odd;
             EXPECT_FALSE (processor.checkBusesLayoutSupported (refused));
         }
     }

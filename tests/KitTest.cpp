@@ -25,7 +25,17 @@ namespace
         const char* name;
         int note;
     };
-    constexpr DrumNote kitDrums[] = { { "kick", 36 }, { "snare", 38 }, { "hi-hat", 42 }, { "wood block", 43 } };
+    // Every key slot on Tamborix's keys: the toms' three each.
+    constexpr DrumNote kitDrums[] = { { "kick", 36 }, { "snare", 38 }, { "hi-hat", 42 }, { "wood block", 43 }, { "clap", 39 }, { "open hat", 46 }, { "low tom", 45 }, { "mid tom", 47 }, { "high tom", 50 }, { "cymbal", 49 } };
+    constexpr const char* drumTitles[PlayerSetup::numDrums] = { "kick", "snare", "hi-hat", "wood block", "clap", "open hat", "toms", "cymbal" };
+
+    std::vector<Event> eventsOf (const std::vector<TimedEvent>& groove)
+    {
+        std::vector<Event> events;
+        for (const auto& e : groove)
+            events.push_back ({ (int) e.sample, e.message });
+        return events;
+    }
 
     std::unique_ptr<TamborixAudioProcessor> processorWithKit (const Kit& kit, int numChannels = 2, juce::int64 seed = 3)
     {
@@ -132,15 +142,16 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
     const auto& kit = kits[(size_t) GetParam()];
     SCOPED_TRACE (kit.name);
 
-    const auto groove = Midi::demoGroove (kitRate);
-    std::vector<Event> events;
-    for (const auto& e : groove)
-        events.push_back ({ (int) e.sample, e.message });
-    const auto length = (int) groove.back().sample + (int) (2.0 * kitRate);
+    // The demo (the first four drums, as the kits have always been held to
+    // it) and the second demo (all eight), each to its end and 2 s beyond.
+    const auto demo = Midi::demoGroove (kitRate), fullKit = Midi::fullKitGroove (kitRate);
+    const auto events = eventsOf (demo), fullKitEvents = eventsOf (fullKit);
+    const auto length = (int) demo.back().sample + (int) (2.0 * kitRate);
+    const auto fullKitLength = (int) fullKit.back().sample + (int) (3.0 * kitRate);
 
     constexpr juce::int64 seeds = 64;
-    double worst = -200.0, worstSub = 0.0, worstOffset = -200.0;
-    std::array<double, 4> worstOwn;
+    double worst = -200.0, worstSub = 0.0, worstOffset = -200.0, worstFullKit = -200.0;
+    std::array<double, PlayerSetup::numDrums> worstOwn;
     worstOwn.fill (-200.0);
     juce::int64 worstSeed = 0;
     for (juce::int64 seed = 1; seed <= seeds; ++seed)
@@ -166,11 +177,17 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
         const auto mean = std::accumulate (sum.begin(), sum.end(), 0.0) / (double) sum.size();
         worstOffset = std::max (worstOffset, dB (std::abs (mean) / Measure::rms (sum, 0, sum.size())));
 
-        // Every drum on its own output, from the same seed (every other
-        // seed: each drum's peak is its limiter's, the same within a
-        // hundredth of a dB from seed to seed).
+        // The second demo in the mix, and every drum on its own output, from
+        // the same seed (every other seed: each drum's peak is its
+        // limiter's, the same within a hundredth of a dB from seed to seed).
         if (seed % 2 == 0)
             continue;
+        auto whole = processorWithKit (kit, 2, seed);
+        for (const auto& channel : render (*whole, kitRate, 512, fullKitLength, fullKitEvents).channels)
+        {
+            ASSERT_TRUE (Measure::allFinite (channel)) << "seed " << seed;
+            worstFullKit = std::max (worstFullKit, dB (Measure::peak (channel)));
+        }
         auto routed = processorWithKit (kit, 2, seed);
         auto layout = routed->getBusesLayout();
         for (size_t drum = 0; drum < worstOwn.size(); ++drum)
@@ -179,7 +196,7 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
             routed->getSetup().setOutput (drum, PlayerSetup::Output::own);
         }
         ASSERT_TRUE (routed->setBusesLayout (layout));
-        const auto own = render (*routed, kitRate, 512, length, events);
+        const auto own = render (*routed, kitRate, 512, fullKitLength, fullKitEvents);
         for (size_t drum = 0; drum < worstOwn.size(); ++drum)
             for (const auto channel : { 2 + 2 * drum, 3 + 2 * drum })
                 worstOwn[drum] = std::max (worstOwn[drum], dB (Measure::peak (own[channel])));
@@ -187,9 +204,9 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
 
     std::cout << kit.name << ": worst peak over seeds 1 to " << seeds << " is " << juce::String (worst, 2) << " dBFS (seed " << worstSeed << "); "
               << "below 20 Hz at most " << juce::String (100.0 * worstSub, 1) << " % of the energy; offset at most " << juce::String (worstOffset, 1) << " dB below the RMS level; "
-              << "own outputs at most";
+              << "the second demo at most " << juce::String (worstFullKit, 2) << " dBFS; own outputs at most";
     for (size_t drum = 0; drum < worstOwn.size(); ++drum)
-        std::cout << " " << kitDrums[drum].name << " " << juce::String (worstOwn[drum], 2);
+        std::cout << " " << drumTitles[drum] << " " << juce::String (worstOwn[drum], 2);
     std::cout << " dBFS\n";
 
     // Default is every parameter at its default, which saved sessions rely
@@ -202,8 +219,13 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
     EXPECT_LE (worst, isDefault ? 0.05 : -0.5) << "seed " << worstSeed << ": the 24-bit writer would clip";
     EXPECT_LE (worstSub, isDefault ? 0.065 : 0.03) << "energy below 20 Hz";
     EXPECT_LE (worstOffset, -60.0) << "offset from zero";
+    // The second demo as the demo, with 0.2 dB less room for the later
+    // drums' peaks on the others' (a clap on the snare's backbeat, a crash
+    // on the kick's downbeat); Default's first four drums reach its
+    // allowance on their own.
+    EXPECT_LE (worstFullKit, isDefault ? 0.1 : -0.3) << "the second demo would clip";
     for (size_t drum = 0; drum < worstOwn.size(); ++drum)
-        EXPECT_LT (worstOwn[drum], isDefault && drum == 2 ? 0.01 : -0.1) << kitDrums[drum].name << "'s own output";
+        EXPECT_LT (worstOwn[drum], isDefault && drum == 2 ? 0.01 : -0.1) << drumTitles[drum] << "'s own output";
 }
 
 INSTANTIATE_TEST_SUITE_P (Kits, FactoryKitSeedSweep, ::testing::Range (0, TamborixKitData::namedResourceListSize));
@@ -211,15 +233,18 @@ INSTANTIATE_TEST_SUITE_P (Kits, FactoryKitSeedSweep, ::testing::Range (0, Tambor
 // Hosts end a bounce when the tail the plug-in reports has passed after the
 // last note: whatever still sounds then is lost. At the defaults and in the
 // kits with the longest echoes and rooms, nothing above -90 dBFS is left
-// once the reported tail has passed after the demo's last note.
+// once the reported tail has passed after the last note of the second demo,
+// which ends on every drum at once.
 TEST (Kits, ReportedTailCoversEveryEchoAndRoom)
 {
     const auto kits = factory();
-    const auto groove = Midi::demoGroove (kitRate);
-    std::vector<Event> events;
-    for (const auto& e : groove)
-        events.push_back ({ (int) e.sample, e.message });
-    const auto lastNote = (int) groove.back().sample;
+    // The second demo, then a last hit of every drum together (the longest
+    // ring, the cymbal's, may be the last note).
+    const auto groove = Midi::fullKitGroove (kitRate);
+    auto events = eventsOf (groove);
+    const auto lastNote = (int) groove.back().sample + (int) (0.15 * kitRate);
+    for (const auto& drum : kitDrums)
+        events.push_back (noteOn (lastNote, drum.note, 1.0f));
 
     for (const auto* name : { "Default", "Dub Echoes", "Industrial", "Soft Room", "Glitch" })
     {
@@ -253,11 +278,11 @@ TEST (Kits, EveryDrumOfEveryFactoryKitIsHeardAndEveryPairOfKitsSoundsApart)
     // two kits' drums has a spectral centroid at least 20 % away, or a decay
     // at least 30 % longer or shorter.
     const auto kits = factory();
-    std::vector<std::array<Hit, 4>> hits;
+    std::vector<std::array<Hit, std::size (kitDrums)>> hits;
     for (const auto& kit : kits)
     {
         hits.emplace_back();
-        for (size_t d = 0; d < 4; ++d)
+        for (size_t d = 0; d < std::size (kitDrums); ++d)
         {
             hits.back()[d] = measureHit (kit, kitDrums[d].note);
             EXPECT_GE (dB (hits.back()[d].rms), -40.0) << kit.name << ": " << kitDrums[d].name;
@@ -265,7 +290,10 @@ TEST (Kits, EveryDrumOfEveryFactoryKitIsHeardAndEveryPairOfKitsSoundsApart)
     }
 
     // The table, for whoever designs the next kit: centroid (Hz) and decay (s).
-    std::cout << "kit                  kick          snare         hi-hat        wood block\n";
+    std::cout << "kit           ";
+    for (const auto& drum : kitDrums)
+        std::cout << juce::String (drum.name).paddedLeft (' ', 14);
+    std::cout << "\n";
     for (size_t k = 0; k < kits.size(); ++k)
     {
         std::cout << kits[k].name.paddedRight (' ', 16);
@@ -283,7 +311,7 @@ TEST (Kits, EveryDrumOfEveryFactoryKitIsHeardAndEveryPairOfKitsSoundsApart)
         for (size_t b = a + 1; b < kits.size(); ++b)
         {
             bool differ = false;
-            for (size_t d = 0; d < 4; ++d)
+            for (size_t d = 0; d < std::size (kitDrums); ++d)
                 differ = differ || apart (hits[a][d].centroidHz, hits[b][d].centroidHz, 0.2) || apart (hits[a][d].decaySeconds, hits[b][d].decaySeconds, 0.3);
             EXPECT_TRUE (differ) << kits[a].name << " and " << kits[b].name << " sound alike";
         }
@@ -337,7 +365,8 @@ TEST (Kits, ChoosingAKitIsAGesturePerParameterAndLeavesProgramsAndStateFormatAlo
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Parameters");
-    EXPECT_EQ (xml->getNumAttributes(), 0) << "no kit name in the state";
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+        EXPECT_TRUE (xml->getAttributeName (i).endsWith ("Key")) << "no kit name in the state, only the later drums' keys: " << xml->getAttributeName (i);
     EXPECT_EQ (xml->getNumChildElements(), processor->getParameters().size());
 
     RenderHelpers::setParameter (*processor, "KICK_DRIVE", 6.0f);

@@ -18,6 +18,7 @@
 #include <lv2/atom/util.h>
 #pragma GCC diagnostic pop
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
@@ -77,14 +78,29 @@ namespace Lv2Hosting
             if (instance == nullptr)
                 return;
 
-            audio.assign (10, std::vector<float> ((size_t) blockLength));
-            for (uint32_t port = 0; port < 10; ++port)
-                lilv_instance_connect_port (instance, port, audio[port].data());
-            lilv_instance_connect_port (instance, 10, input.data());
-            lilv_instance_connect_port (instance, 11, output.data());
-            lilv_instance_connect_port (instance, 12, &latency);
-            lilv_instance_connect_port (instance, 13, &freeWheeling);
-            lilv_instance_connect_port (instance, 14, &enabled);
+            // Every port as the bundle describes it: the audio outputs in
+            // their order (the mix first), the atom ports, then the controls.
+            auto* audioClass = lilv_new_uri (world, LV2_CORE__AudioPort);
+            auto* inputClass = lilv_new_uri (world, LV2_CORE__InputPort);
+            auto* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
+            for (uint32_t index = 0; index < lilv_plugin_get_num_ports (plugin); ++index)
+            {
+                const auto* port = lilv_plugin_get_port_by_index (plugin, index);
+                const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+                if (lilv_port_is_a (plugin, port, audioClass))
+                    lilv_instance_connect_port (instance, index, audio.emplace_back ((size_t) blockLength).data());
+                else if (lilv_port_is_a (plugin, port, atomClass))
+                    lilv_instance_connect_port (instance, index, lilv_port_is_a (plugin, port, inputClass) ? input.data() : output.data());
+                else if (symbol == "freeWheeling")
+                    lilv_instance_connect_port (instance, index, &freeWheeling);
+                else if (symbol == "enabled")
+                    lilv_instance_connect_port (instance, index, &enabled);
+                else
+                    lilv_instance_connect_port (instance, index, &latency);
+            }
+            lilv_node_free (audioClass);
+            lilv_node_free (inputClass);
+            lilv_node_free (atomClass);
             lilv_instance_activate (instance);
         }
 

@@ -147,19 +147,24 @@ TEST (Clap, BurstsFallAtTheSpreadInTheBandAndTheTailLastsItsTime)
                 spectrum[k] += power[k];
         }
 
-        // The steepest rise of the mean power over 0.1 ms, within 2 ms of
-        // each burst's place.
+        // The steepest rise of the mean power, from one 0.1 ms window to the
+        // next (a window's sum steadies the mean of the noise's power),
+        // within 2 ms of each burst's place.
         const auto step = (int) std::lround (0.0001 * rate);
+        auto window = [&] (int from)
+        {
+            return std::accumulate (meanPower.begin() + from, meanPower.begin() + from + step, 0.0);
+        };
         for (int k = 0; k < c.bursts; ++k)
         {
             const auto want = start + k * (double) c.spread * rate;
             double steepest = -1.0;
             int at = 0;
             for (auto i = (int) want - 96; i < (int) want + 96; ++i)
-                if (const auto rise = meanPower[(size_t) (i + step)] - meanPower[(size_t) i]; rise > steepest)
+                if (const auto rise = window (i + step / 2) - window (i - step / 2); rise > steepest)
                 {
                     steepest = rise;
-                    at = i + step / 2;
+                    at = i;
                 }
             EXPECT_NEAR ((at - want) / rate, Clap::attackSeconds, 0.0002) << "burst " << k;
         }

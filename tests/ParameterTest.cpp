@@ -29,6 +29,10 @@ namespace
         auto global = std::make_shared<GlobalEffectsParameters> (tree);
         auto mix = std::make_shared<MixParameters> (tree);
         auto sequencer = std::make_shared<SequencerParameters> (tree);
+        auto clap = std::make_shared<ClapParameters> (tree);
+        auto openHat = std::make_shared<OpenHatParameters> (tree);
+        auto tom = std::make_shared<TomParameters> (tree);
+        auto cymbal = std::make_shared<CymbalParameters> (tree);
 
         // clang-format off
         return {
@@ -94,6 +98,40 @@ namespace
             { "WOOD_ATTACK", [=] { return wood->getAttack(); }, 0.001f },
             { "WOOD_PITCH", [=] { return wood->getPitch(); }, 19.0f },
             { "WOOD_BODY", [=] { return wood->getBody(); }, 0.25f },
+            { "CLAP_LEVEL", [=] { return clap->getLevel(); }, 0.8f },
+            { "CLAP_BURSTS", [=] { return (float) clap->getBursts(); }, 2.0f },
+            { "CLAP_SPREAD", [=] { return clap->getSpread(); }, 0.02f },
+            { "CLAP_BAND", [=] { return clap->getBand(); }, 2500.0f },
+            { "CLAP_TAIL", [=] { return clap->getTail(); }, 0.3f },
+            { "CLAP_ROOM", [=] { return clap->getRoom(); }, 0.9f },
+            { "OPENHAT_DECAY", [=] { return openHat->getDecay(); }, 0.9f },
+            { "OPENHAT_LEVEL", [=] { return openHat->getLevel(); }, 0.2f },
+            { "OPENHAT_SHAPE", [=] { return openHat->getShape(); }, 3.3f },
+            { "OPENHAT_DRIVE", [=] { return openHat->getDrive(); }, 4.0f },
+            { "OPENHAT_NOISE", [=] { return openHat->getNoiseLevel(); }, 0.35f },
+            { "OPENHAT_DELAY", [=] { return openHat->getDelay(); }, 0.45f },
+            { "OPENHAT_DELAY_LEVEL", [=] { return openHat->getDelayLevel(); }, 0.6f },
+            { "OPENHAT_DELAY_FEEDBACK", [=] { return (float) openHat->getDelayFeedback(); }, 3.0f },
+            { "OPENHAT_TONE", [=] { return openHat->getTone(); }, 0.15f },
+            { "TOM_LEVEL", [=] { return tom->getLevel(); }, 0.9f },
+            { "TOM_PITCH", [=] { return tom->getPitch(); }, 210.0f },
+            { "TOM_SPREAD", [=] { return tom->getSpread(); }, 1.8f },
+            { "TOM_DECAY", [=] { return tom->getDecay(); }, 0.4f },
+            { "TOM_BEND", [=] { return tom->getBend(); }, 0.8f },
+            { "TOM_NOISE", [=] { return tom->getNoise(); }, 0.6f },
+            { "CYMBAL_LEVEL", [=] { return cymbal->getLevel(); }, 0.3f },
+            { "CYMBAL_PARTIALS", [=] { return (float) cymbal->getPartials(); }, 3.0f },
+            { "CYMBAL_TUNE", [=] { return cymbal->getTune(); }, 1.6f },
+            { "CYMBAL_DECAY", [=] { return cymbal->getDecay(); }, 2.5f },
+            { "CYMBAL_TONE", [=] { return cymbal->getTone(); }, 0.9f },
+            { "CLAP_PAN", [=] { return mix->getPan (4)->load(); }, 0.35f },
+            { "OPENHAT_PAN", [=] { return mix->getPan (5)->load(); }, -0.6f },
+            { "TOM_PAN", [=] { return mix->getPan (6)->load(); }, 0.1f },
+            { "CYMBAL_PAN", [=] { return mix->getPan (7)->load(); }, -0.2f },
+            { "CLAP_VELOCITY", [=] { return mix->getVelocityAmount (4)->load(); }, 0.4f },
+            { "OPENHAT_VELOCITY", [=] { return mix->getVelocityAmount (5)->load(); }, 0.65f },
+            { "TOM_VELOCITY", [=] { return mix->getVelocityAmount (6)->load(); }, 0.85f },
+            { "CYMBAL_VELOCITY", [=] { return mix->getVelocityAmount (7)->load(); }, 0.15f },
         };
         // clang-format on
     }
@@ -205,6 +243,10 @@ TEST (Parameters, TextCarriesTheUnitAndReadsBackWithinAStep)
                               : id.endsWith ("_SHAPE")                                                      ? juce::String()
                               : id.endsWith ("_PAN")                                                        ? juce::String (value < -0.001f ? "L " : value > 0.001f ? "R "
                                                                                                                                                                     : "C")
+                              : id == "CLAP_BAND" || id == "TOM_PITCH"                                      ? juce::String ("Hz")
+                              : id == "TOM_SPREAD" || id == "CYMBAL_TUNE"                                   ? juce::String ("x")
+                              : id == "CLAP_BURSTS" || id == "CYMBAL_PARTIALS"                              ? juce::String()
+                              : id == "CLAP_SPREAD" || id == "CLAP_TAIL"                                    ? juce::String ("s")
                               : id.endsWith ("_DECAY") || id.endsWith ("_IMPACT") || id.endsWith ("_DELAY") ? juce::String ("s")
                                                                                                             : juce::String (" %");
             EXPECT_TRUE (text.contains (unit)) << text << " has no " << unit;

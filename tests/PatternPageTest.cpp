@@ -46,7 +46,7 @@ namespace
             processor->prepareToPlay (48000.0, 512);
             editor.reset (dynamic_cast<TamborixAudioProcessorEditor*> (processor->createEditor()));
             window = std::make_unique<RealWindow> (*editor);
-            window->click (window->centreOf (editor->getTopBar().getPageButton (true)));
+            window->click (window->centreOf (editor->getTopBar().getPageButton (TopBar::Page::patterns)));
         }
         ~Page()
         {
@@ -322,12 +322,12 @@ TEST (EditorWindow, SpaceAndPlayAlwaysShowWhetherAClockRuns)
     EXPECT_EQ (play.getButtonText(), "Play");
 
     // On the sounds' page too.
-    page.editor->showPatterns (false);
+    page.editor->showPage (TopBar::Page::sounds);
     EXPECT_TRUE (page.window->key (space));
     EXPECT_TRUE (sequencer.isInternalPlaying());
     EXPECT_TRUE (page.window->key (space));
     EXPECT_FALSE (sequencer.isInternalPlaying());
-    page.editor->showPatterns (true);
+    page.editor->showPage (TopBar::Page::patterns);
 
     // Pattern Play unticked while playing: the clock stops, Play shows it.
     page.window->click (page.centreOf (play));
@@ -659,7 +659,7 @@ TEST (EditorWindow, ExportMidiWritesThePatternOrSaysWhyAndTheDragFolderIsSafe)
     ASSERT_TRUE (midi.readFrom (in));
     EXPECT_EQ (midi.getTrack (0)->getEndTime(), 4 * 4 * 1200.0) << "four bars by default";
     juce::MemoryOutputStream expected;
-    PatternMidi::midiFileOf (page.sequencer().getPatterns().get(), 0, 4, 120.0, PlayerSetup::tamborixKeys, std::nullopt).writeTo (expected, 1);
+    PatternMidi::midiFileOf (page.sequencer().getPatterns().get(), 0, 4, 120.0, page.processor->getSetup().getFirstDrumsKeys(), std::nullopt).writeTo (expected, 1);
     juce::MemoryBlock written;
     file.loadFileAsData (written);
     EXPECT_EQ (written, expected.getMemoryBlock()) << "pattern 1 has no chance steps: the same bytes";

@@ -114,9 +114,9 @@ TEST_P (PluginFormat, HasTheMainOutputThenADrumBusEachAndRefuses51)
     ASSERT_NE (instance, nullptr);
 
     EXPECT_EQ (instance->getBusCount (true), 0);
-    ASSERT_EQ (instance->getBusCount (false), 5);
-    const char* names[] = { "Output", "Kick", "Snare", "Hi-Hat", "Wood Block" };
-    for (int bus = 0; bus < 5; ++bus)
+    ASSERT_EQ (instance->getBusCount (false), 9);
+    const char* names[] = { "Output", "Kick", "Snare", "Hi-Hat", "Wood Block", "Clap", "Open Hat", "Toms", "Cymbal" };
+    for (int bus = 0; bus < 9; ++bus)
     {
         EXPECT_EQ (instance->getBus (false, bus)->getName(), names[bus]);
         EXPECT_EQ (instance->getChannelCountOfBus (false, bus), bus == 0 ? 2 : 0) << names[bus];
@@ -131,11 +131,11 @@ TEST_P (PluginFormat, HasTheMainOutputThenADrumBusEachAndRefuses51)
     // VST3 host the main bus to mono too (an LV2 plug-in's ports are fixed
     // in its bundle, where JUCE describes the main bus in stereo).
     {
-        for (int combination = 0; combination < (isVst3() ? 32 : 16); ++combination)
+        for (int combination = 0; combination < (isVst3() ? 512 : 256); ++combination)
         {
             auto layout = instance->getBusesLayout();
-            layout.getChannelSet (false, 0) = (combination & 16) != 0 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-            for (int bus = 1; bus <= 4; ++bus)
+            layout.getChannelSet (false, 0) = (combination & 256) != 0 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+            for (int bus = 1; bus <= 8; ++bus)
                 layout.getChannelSet (false, bus) = (combination & (1 << (bus - 1))) != 0 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
             SCOPED_TRACE (combination);
             EXPECT_TRUE (instance->checkBusesLayoutSupported (layout));
@@ -198,8 +198,8 @@ TEST (Lv2Bundle, NewPortsAreOptionalUnderAnEvenMinorVersion)
         const auto index = port.fromFirstOccurrenceOf ("lv2:index", false, false).trim().getIntValue();
         EXPECT_EQ (isOptional, index >= 2) << port;
     }
-    EXPECT_EQ (audioOutputs, 10);
-    EXPECT_EQ (optional, 8);
+    EXPECT_EQ (audioOutputs, 18);
+    EXPECT_EQ (optional, 16);
 }
 
 TEST (Lv2Bundle, DescribesTheParametersInHostOrder)
@@ -730,11 +730,11 @@ TEST_P (PluginFormat, HostedEditorUndoesOnlyThePersonsEdits)
     const auto hostWindow = (unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
     ASSERT_TRUE (letTheWindowRunUntil (*instance, [&]
                                        {
-                                           return windowDepthAt (hostWindow, { origin.x + 187, decayY }) >= 2 && windowDepthAt (hostWindow, { origin.x + 595, origin.y + 20 }) >= 2;
+                                           return windowDepthAt (hostWindow, { origin.x + 187, decayY }) >= 2 && windowDepthAt (hostWindow, { origin.x + 652, origin.y + 20 }) >= 2;
                                        }))
         << "the plug-in's window is shown";
     letTheWindowRun (*instance, 300);
-    const auto undoX = juce::String (origin.x + 595), undoY = juce::String (origin.y + 20);
+    const auto undoX = juce::String (origin.x + 652), undoY = juce::String (origin.y + 20);
     auto* decay = findByName (*instance, "Kick Decay");
     ASSERT_NE (decay, nullptr);
 

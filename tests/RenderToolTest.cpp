@@ -7,6 +7,7 @@
 
 #include "Sequencer/PatternFiles.h"
 
+#include "ExpectedParameters.h"
 #include "Measure.h"
 #include "Midi.h"
 #include "ProgramRun.h"
@@ -236,13 +237,14 @@ TEST_F (RenderTool, SeededRendersKeepTheirPinnedBytes)
     }
 }
 
-// --stems: one render, five files of one length. mix.wav is exactly what -o
+// --stems: one render, nine files of one length. mix.wav is exactly what -o
 // gives; each drum's file is that drum on its own output (its chain and pan,
 // none of the global effects), sample for sample, as a processor with the
-// same seed plays it there; --route takes a drum out of the mix.
+// same seed plays it there (the toms' three together); --route takes a drum
+// out of the mix. The second demo plays all eight.
 TEST_F (RenderTool, StemsAreTheMixAndEachDrumOnItsOwnOutput)
 {
-    const juce::StringArray common { "--seed", "7", "--float", "--tail", "0.5", "--block", "300", "-q",
+    const juce::StringArray common { "--seed", "7", "--float", "--tail", "0.5", "--block", "300", "-q", "--demo", "2",
                                      "--set", "GLOBAL_SATURATION_LEVEL=0.6", "--set", "GLOBAL_DELAY_LEVEL=0.4", "--set", "HIHAT_PAN=0.5" };
     auto with = [&] (juce::StringArray extra)
     {
@@ -253,23 +255,23 @@ TEST_F (RenderTool, StemsAreTheMixAndEachDrumOnItsOwnOutput)
     ASSERT_EQ (runTool (with ({ "-o", path ("plain.wav") })).exitCode, 0);
 
     const auto stems = folder.getChildFile ("stems");
-    EXPECT_EQ (stems.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 5);
+    EXPECT_EQ (stems.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 9);
     juce::MemoryBlock mix, plain;
     stems.getChildFile ("mix.wav").loadFileAsData (mix);
     folder.getChildFile ("plain.wav").loadFileAsData (plain);
     EXPECT_TRUE (mix.getSize() > 1000 && mix == plain) << "mix.wav is what -o writes";
 
-    const auto groove = Midi::demoGroove (48000.0);
+    const auto groove = Midi::fullKitGroove (48000.0);
     std::vector<RenderHelpers::Event> events;
     for (const auto& e : groove)
         events.push_back ({ (int) e.sample, e.message });
 
     const auto length = readWav (stems.getChildFile ("mix.wav")).channels[0].size();
-    const char* names[] = { "kick", "snare", "hihat", "wood" };
-    for (size_t drum = 0; drum < 4; ++drum)
+    for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
     {
-        SCOPED_TRACE (names[drum]);
-        const auto stem = readWav (stems.getChildFile (juce::String (names[drum]) + ".wav"));
+        const auto* name = PlayerSetup::drumNames[drum];
+        SCOPED_TRACE (name);
+        const auto stem = readWav (stems.getChildFile (juce::String (name) + ".wav"));
         ASSERT_EQ (stem.channels.size(), 2u);
         EXPECT_EQ (stem.channels[0].size(), length);
 
@@ -840,7 +842,7 @@ TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
     const auto run = runTool ({ "--list" });
     ASSERT_EQ (run.exitCode, 0);
     const auto lines = linesOf (run);
-    ASSERT_EQ (lines.size(), 62);
+    ASSERT_EQ (lines.size(), (int) std::size (expectedParameters));
     EXPECT_TRUE (lines[0].startsWith ("KICK_DECAY"));
     EXPECT_TRUE (lines[0].contains ("0.01 to 1, default 0.25"));
     EXPECT_TRUE (lines[41].startsWith ("GLOBAL_SATURATION_LEVEL"));
@@ -851,6 +853,9 @@ TEST_F (RenderTool, ListsTheParametersWithRangesAndDefaults)
     EXPECT_TRUE (lines[53].contains ("1 to 16, default 1"));
     EXPECT_TRUE (lines[54].startsWith ("KICK_BODY"));
     EXPECT_TRUE (lines[61].startsWith ("WOOD_BODY"));
+    EXPECT_TRUE (lines[62].startsWith ("CLAP_LEVEL"));
+    EXPECT_TRUE (lines[63].contains ("1 to 6, default 4"));
+    EXPECT_TRUE (lines[95].startsWith ("CYMBAL_VELOCITY"));
 }
 
 TEST_F (RenderTool, BadInputFailsClearlyAndLeavesNoFile)
@@ -1156,7 +1161,7 @@ TEST_F (RenderTool, KeysMoveTheDrumsInRendersAndPacks)
 
     // The demo groove plays on whatever keys the drums have.
     ASSERT_EQ (runTool ({ "-o", path ("demo.wav"), "--seed", "3", "--tail", "0", "-q" }).exitCode, 0);
-    ASSERT_EQ (runTool ({ "-o", path ("demo-gm.wav"), "--seed", "3", "--tail", "0", "-q", "--keys", "gm", "--key", "snare=50" }).exitCode, 0);
+    ASSERT_EQ (runTool ({ "-o", path ("demo-gm.wav"), "--seed", "3", "--tail", "0", "-q", "--keys", "gm", "--key", "snare=52" }).exitCode, 0);
     EXPECT_EQ (readWav (folder.getChildFile ("demo.wav")).channels, readWav (folder.getChildFile ("demo-gm.wav")).channels);
 
     const auto pack = folder.getChildFile ("gm-pack");

@@ -174,7 +174,7 @@ TEST (Rolls, StayInTheirRangesMoveLittleWhenSubtleAndLeaveBalanceAndLocksAlone)
     const auto kits = Kits::factoryKits (tree);
 
     std::map<juce::String, std::pair<float, float>> reached; // lowest and highest normalised position in the range
-    for (const auto scope : { Rolls::Scope::kit, Rolls::Scope::kick, Rolls::Scope::snare, Rolls::Scope::hiHat, Rolls::Scope::wood })
+    for (const auto scope : Rolls::allScopes)
         for (const auto amount : { 1.0f, 0.2f })
             for (int seed = 0; seed < 120; ++seed)
             {
@@ -328,8 +328,9 @@ TEST (Rolls, AmountAndLocksSurviveTheStateAndAnOldStateHasNone)
 // small amount, nearer their start.
 TEST (Rolls, RolledDrumsAreAudibleFiniteAndApart)
 {
-    for (const auto scope : { Rolls::Scope::kick, Rolls::Scope::snare, Rolls::Scope::hiHat, Rolls::Scope::wood })
+    for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
     {
+        const auto scope = Rolls::scopeOfDrum (drum);
         SCOPED_TRACE (Rolls::nameOf (scope));
         const auto wild = RollStatistics::measure (scope, 1.0f, 24, false);
         const auto subtle = RollStatistics::measure (scope, 0.2f, 24, false);

@@ -18,7 +18,7 @@ start_standalone() {
     top=$(( HEIGHT - 640 - left ))
 }
 
-# The top bar's page buttons, "Sounds" and "Patterns", at x 420 to 486 and
-# 486 to 556 of the editor, y 7 to 33.
-sounds_button_x=455
-patterns_button_x=522
+# The top bar's page buttons, "Sounds", "More" and "Patterns", at x 420 to
+# 485, 485 to 540 and 540 to 610 of the editor, y 6 to 34.
+sounds_button_x=452
+patterns_button_x=575

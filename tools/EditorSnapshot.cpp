@@ -52,11 +52,13 @@ namespace
             midi.clear();
             processor.processBlock (audio, midi);
         }
-        editor.showPatterns (true);
+        editor.showPage (TamborixAudioProcessorEditor::Page::patterns);
         editor.refreshLights();
     }
 
-    int writeWindow (TamborixAudioProcessor& processor, juce::AudioProcessorEditor& editor, int width, bool patterns, const juce::File& file)
+    using Page = TamborixAudioProcessorEditor::Page;
+
+    int writeWindow (TamborixAudioProcessor& processor, juce::AudioProcessorEditor& editor, int width, Page page, const juce::File& file)
     {
         if (std::getenv ("DISPLAY") == nullptr)
         {
@@ -87,8 +89,16 @@ namespace
                                          processor.triggerSnare (1.0f);
                                          // The snare locked, as a person keeps it out of a kit roll.
                                          processor.getRolls().setLocked (1, true);
-                                         if (patterns)
-                                             playPatterns (processor, dynamic_cast<TamborixAudioProcessorEditor&> (editor));
+                                         auto& tamborixEditor = dynamic_cast<TamborixAudioProcessorEditor&> (editor);
+                                         if (page == Page::patterns)
+                                             playPatterns (processor, tamborixEditor);
+                                         if (page == Page::moreSounds)
+                                         {
+                                             // The mid tom hit, its strip's light lit.
+                                             tamborixEditor.showPage (page);
+                                             processor.trigger (PlayerSetup::firstKeyOf (PlayerSetup::tomDrum) + 1, 1.0f);
+                                             tamborixEditor.refreshLights();
+                                         }
                                      });
         juce::Timer::callAfterDelay (870, [&]
                                      {
@@ -109,16 +119,19 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const char* usage = "usage: TamborixEditorSnapshot [--window WIDTH [--patterns]] OUTPUT.png\n"
+    const char* usage = "usage: TamborixEditorSnapshot [--window WIDTH [--patterns|--more]] OUTPUT.png\n"
                         "Draws the editor into OUTPUT.png: off screen at 1000 x 640, or with --window\n"
                         "from a real window WIDTH pixels wide (750 to 2000), hovered and hit; with\n"
-                        "--patterns, its patterns' page with a pattern playing.\n";
+                        "--patterns, its patterns' page with a pattern playing; with --more, the page\n"
+                        "of the clap, open hat, toms and cymbal, a tom hit.\n";
     if (const auto answered = answerHelpOrVersion (argc, argv, "TamborixEditorSnapshot", usage))
         return *answered;
 
     const auto window = (argc == 4 || argc == 5) && juce::String (argv[1]) == "--window";
-    const auto patterns = argc == 5 && juce::String (argv[3]) == "--patterns";
-    if ((argc != 2 && ! window) || (argc == 5 && ! patterns) || juce::String (argv[argc - 1]).startsWith ("-"))
+    const auto pageOption = argc == 5 ? juce::String (argv[3]) : juce::String();
+    const auto page = pageOption == "--patterns" ? Page::patterns : pageOption == "--more" ? Page::moreSounds
+                                                                                           : Page::sounds;
+    if ((argc != 2 && ! window) || (argc == 5 && page == Page::sounds) || juce::String (argv[argc - 1]).startsWith ("-"))
     {
         std::cerr << usage;
         return 2;
@@ -145,7 +158,7 @@ int main (int argc, char** argv)
     std::cout.rdbuf (previous);
 
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
-    const auto result = window ? writeWindow (*processor, *editor, width, patterns, file) : writeSnapshot (*editor, file);
+    const auto result = window ? writeWindow (*processor, *editor, width, page, file) : writeSnapshot (*editor, file);
 
     editor.reset();
     previous = std::cout.rdbuf (quiet.rdbuf());

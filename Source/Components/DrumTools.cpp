@@ -66,13 +66,29 @@ DrumTools::DrumTools (TamborixAudioProcessor& audioProcessor, size_t drumIndex, 
         processor.getRolls().roll (Rolls::scopeOfDrum (drum), juce::Random::getSystemRandom().nextInt64());
     };
 
+    chokeMenu.setTitle (DrumSettings::displayName (drum) + " choke group");
+    chokeMenu.setTooltip ("The drums of one choke group cut each other off: a hit fades the others within 5 ms");
+    chokeMenu.addItem ("No choke", 1);
+    for (int group = 1; group <= PlayerSetup::numChokeGroups; ++group)
+        chokeMenu.addItem ("Choke " + juce::String (group), group + 1);
+    chokeMenu.onChange = [this]
+    {
+        const auto group = chokeMenu.getSelectedId() - 1;
+        if (group < 0 || group == processor.getSetup().getChokeGroup (drum))
+            return;
+        processor.getHistory().record (DrumSettings::displayName (drum) + " choke group", EditHistory::Scope::playerSetup(), [&]
+                                       {
+                                           processor.getSetup().setChokeGroup (drum, group);
+                                       });
+    };
+
     notice.setColour (juce::Label::textColourId, juce::Colours::yellow);
     notice.setJustificationType (juce::Justification::centred);
     notice.setFont (juce::Font (15.0f));
     notice.setInterceptsMouseClicks (false, false);
     addChildComponent (notice);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &kitMenu, &copyButton, &pasteButton, &lockButton, &rollButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &kitMenu, &copyButton, &pasteButton, &chokeMenu, &lockButton, &rollButton })
         addAndMakeVisible (c);
 
     // The row lets clicks through where it has no control: the heading and
@@ -89,7 +105,8 @@ void DrumTools::resized()
     kitMenu.setBounds (5, 2, 110, 21);
     copyButton.setBounds (120, 2, 50, 21);
     pasteButton.setBounds (172, 2, 50, 21);
-    notice.setBounds (230, 0, 540, 25);
+    notice.setBounds (230, 0, 500, 25);
+    chokeMenu.setBounds (735, 2, 100, 21);
     lockButton.setBounds (840, 2, 55, 21);
     rollButton.setBounds (897, 2, 55, 21);
 }
@@ -99,6 +116,9 @@ void DrumTools::refresh()
     const auto locked = processor.getRolls().isLocked (drum);
     if (lockButton.getToggleState() != locked)
         lockButton.setToggleState (locked, juce::dontSendNotification);
+    const auto chokeId = processor.getSetup().getChokeGroup (drum) + 1;
+    if (chokeMenu.getSelectedId() != chokeId)
+        chokeMenu.setSelectedId (chokeId, juce::dontSendNotification);
 }
 
 void DrumTools::loadKits()

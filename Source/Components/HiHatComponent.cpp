@@ -13,7 +13,7 @@ HiHatComponent::HiHatComponent (TamborixAudioProcessor& audioProcessor, juce::Au
                      { "Delay Feedback", "HIHAT_DELAY_FEEDBACK" },
                      { "Tone", "HIHAT_TONE" },
                  },
-                 Drum { "Trigger (F#2)", &TamborixAudioProcessor::triggerHiHat, 2 })
+                 Drum { 2 })
 {
 }
 

@@ -16,7 +16,7 @@ KickComponent::KickComponent (TamborixAudioProcessor& audioProcessor, juce::Audi
                      { "Start", "KICK_START" },
                      { "Click", "KICK_CLICK" },
                  },
-                 Drum { "Trigger (C2)", &TamborixAudioProcessor::triggerKick, 0 })
+                 Drum { 0 })
 {
 }
 

@@ -15,14 +15,17 @@ KnobStrip::KnobStrip (TamborixAudioProcessor& audioProcessor, juce::AudioProcess
 
     if (drum)
     {
-        triggerButton = std::make_unique<juce::TextButton> (drum->buttonText);
-        addAndMakeVisible (*triggerButton);
+        for (size_t k = 0; k < PlayerSetup::keyCountOf (drum->index); ++k)
+        {
+            auto* button = triggerButtons.add (new juce::TextButton ("Trigger"));
+            addAndMakeVisible (button);
 
-        // JUCE reports the click on the press, so a release never flashes
-        // the button back into its down state (which would play the drum
-        // again).
-        triggerButton->setTriggeredOnMouseDown (true);
-        triggerButton->addListener (this);
+            // JUCE reports the click on the press, so a release never
+            // flashes the button back into its down state (which would play
+            // the drum again).
+            button->setTriggeredOnMouseDown (true);
+            button->addListener (this);
+        }
 
         light = std::make_unique<HitLight> (processor.getHitSignal (drum->index));
         addAndMakeVisible (*light);
@@ -35,6 +38,7 @@ KnobStrip::KnobStrip (TamborixAudioProcessor& audioProcessor, juce::AudioProcess
     {
         tools = std::make_unique<DrumTools> (processor, drum->index, titleLabel);
         addAndMakeVisible (*tools);
+        refreshKey();
     }
 }
 
@@ -56,8 +60,7 @@ void KnobStrip::resized()
     for (auto* knob : knobs)
         knob->setBounds (area.removeFromLeft (knobWidth));
 
-    if (triggerButton != nullptr)
-        PanelLayout::placeTriggerButton (*triggerButton);
+    placeTriggerButtons();
 
     // The light sits in the heading's row, at its right end.
     if (light != nullptr)
@@ -66,18 +69,36 @@ void KnobStrip::resized()
         tools->setBounds (0, 0, getWidth(), 25);
 }
 
+void KnobStrip::placeTriggerButtons()
+{
+    // One button in the trigger's place; the toms' three stacked there.
+    if (triggerButtons.size() == 1)
+        PanelLayout::placeTriggerButton (*triggerButtons[0]);
+    else
+        for (int k = 0; k < triggerButtons.size(); ++k)
+            triggerButtons[k]->setBounds (PanelLayout::triggerLeft, 27 + 24 * k, 120, 22);
+}
+
 void KnobStrip::refreshKey()
 {
-    if (! drum || triggerButton == nullptr)
+    if (! drum || triggerButtons.isEmpty())
         return;
     tools->refresh();
-    const auto key = processor.getSetup().getKey (drum->index);
-    const auto text = "Trigger (" + ParameterText::noteName (key) + ")";
-    if (triggerButton->getButtonText() != text)
+    static constexpr const char* tomNames[] = { "Low tom", "Mid tom", "High tom" };
+    auto moved = false;
+    for (int k = 0; k < triggerButtons.size(); ++k)
     {
-        triggerButton->setButtonText (text);
-        PanelLayout::placeTriggerButton (*triggerButton);
+        const auto key = processor.getSetup().getKey (PlayerSetup::firstKeyOf (drum->index) + (size_t) k);
+        const juce::String name = triggerButtons.size() == 1 ? "Trigger" : tomNames[k];
+        const auto text = key == PlayerSetup::noKey ? name : name + " (" + ParameterText::noteName (key) + ")";
+        if (triggerButtons[k]->getButtonText() != text)
+        {
+            triggerButtons[k]->setButtonText (text);
+            moved = true;
+        }
     }
+    if (moved)
+        placeTriggerButtons();
 }
 
 // The click plays nothing of its own: the drum sounded as the button went down.
@@ -85,6 +106,8 @@ void KnobStrip::buttonClicked (juce::Button*) {}
 
 void KnobStrip::buttonStateChanged (juce::Button* button)
 {
-    if (drum && button->isDown())
-        (processor.*(drum->trigger)) (1.0f);
+    if (! drum || ! button->isDown())
+        return;
+    if (const auto k = triggerButtons.indexOf (dynamic_cast<juce::TextButton*> (button)); k >= 0)
+        processor.trigger (PlayerSetup::firstKeyOf (drum->index) + (size_t) k, 1.0f);
 }

@@ -7,7 +7,8 @@
 
 // What every strip of the editor is, built from a table: a heading across
 // the top, a knob per row of the table from the left, and for a drum a
-// trigger button that plays it the moment it goes down, a light that
+// trigger button per key (the toms' three stacked) that plays it the moment
+// it goes down, a light that
 // flashes on each hit and the drum's tools in the heading row. The named strips (KickComponent and the others) are
 // thin classes that hand over their tables. Message thread only.
 class KnobStrip : public juce::Component, public juce::Button::Listener
@@ -21,9 +22,7 @@ public:
 
     struct Drum
     {
-        const char* buttonText;
-        void (TamborixAudioProcessor::*trigger) (float velocity);
-        size_t index; // kick, snare, hi-hat, wood block: 0 to 3
+        size_t index; // kick to cymbal: 0 to 7 (PlayerSetup)
     };
 
     // name: the heading's component name; heading: its text; knobs: the row,
@@ -45,17 +44,22 @@ public:
     // roll), or none.
     DrumTools* getDrumTools() const noexcept { return tools.get(); }
 
-    // The trigger button's caption names the drum's key as the processor
-    // holds it now ("Trigger (C2)"), and the lock shows the drum's; the
-    // editor's timer calls this.
+    // The trigger buttons' captions name the drum's keys as the processor
+    // holds them now ("Trigger (C2)", "Low tom (A2)"; "Trigger" for a drum
+    // without a key), and the lock shows the drum's; the editor's timer
+    // calls this.
     void refreshKey();
+
+    // The drum's trigger buttons, one per key slot.
+    const juce::OwnedArray<juce::TextButton>& getTriggerButtons() const noexcept { return triggerButtons; }
 
 private:
     TamborixAudioProcessor& processor;
     juce::Label titleLabel;
     juce::OwnedArray<LabeledSlider> knobs;
     std::optional<Drum> drum;
-    std::unique_ptr<juce::TextButton> triggerButton;
+    juce::OwnedArray<juce::TextButton> triggerButtons;
+    void placeTriggerButtons();
     std::unique_ptr<HitLight> light;
     std::unique_ptr<DrumTools> tools;
 

@@ -605,7 +605,7 @@ int PatternView::getMidiBars() const
 
 juce::MidiFile PatternView::shownPatternAsMidi() const
 {
-    return PatternMidi::midiFileOf (sequencer.getPatterns().get(), getShownPattern(), getMidiBars(), sequencer.getTempoForFiles(), processor.getSetup().getKeys(),
+    return PatternMidi::midiFileOf (sequencer.getPatterns().get(), getShownPattern(), getMidiBars(), sequencer.getTempoForFiles(), processor.getSetup().getFirstDrumsKeys(),
                                     std::nullopt);
 }
 

@@ -16,7 +16,7 @@ SnareComponent::SnareComponent (TamborixAudioProcessor& audioProcessor, juce::Au
                      { "Gate", "SNARE_GATE_THRESHOLD" },
                      { "Tone", "SNARE_TONE" },
                  },
-                 Drum { "Trigger (D2)", &TamborixAudioProcessor::triggerSnare, 1 })
+                 Drum { 1 })
 {
 }
 

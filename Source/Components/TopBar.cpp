@@ -42,24 +42,27 @@ TopBar::TopBar (TamborixAudioProcessor& audioProcessor)
         copyLive();
     };
 
-    for (auto patterns : { false, true })
+    for (auto page : { Page::sounds, Page::moreSounds, Page::patterns })
     {
-        auto& button = getPageButton (patterns);
+        auto& button = getPageButton (page);
         button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::orange);
         button.setColour (juce::TextButton::textColourOnId, juce::Colours::black);
-        button.setTooltip (patterns ? "The patterns: steps, tempo, Play" : "The drums' sounds and the mix");
-        button.onClick = [this, patterns]
+        button.setTooltip (page == Page::patterns     ? "The patterns: steps, tempo, Play"
+                           : page == Page::moreSounds ? "The clap, open hat, toms and cymbal, and their mix"
+                                                      : "The kick, snare, hi-hat and wood block, and their mix");
+        button.onClick = [this, page]
         {
-            showPage (patterns);
+            showPage (page);
             if (onPageChosen)
-                onPageChosen (patterns);
+                onPageChosen (page);
         };
     }
     soundsButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+    moreButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
     patternsButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
-    showPage (false);
+    showPage (Page::sounds);
 
-    for (auto* button : { &soundsButton, &patternsButton, &undoButton, &redoButton, &aButton, &bButton, &copyButton })
+    for (auto* button : { &soundsButton, &moreButton, &patternsButton, &undoButton, &redoButton, &aButton, &bButton, &copyButton })
         addAndMakeVisible (button);
 
     refresh();
@@ -76,18 +79,19 @@ void TopBar::resized()
 {
     kitSelector.setBounds (10, 4, 400, 32);
     soundsButton.setBounds (420, 6, 65, 28);
-    patternsButton.setBounds (485, 6, 70, 28);
-    undoButton.setBounds (565, 6, 65, 28);
-    redoButton.setBounds (633, 6, 65, 28);
-    aButton.setBounds (735, 6, 36, 28);
-    bButton.setBounds (771, 6, 36, 28);
-    copyButton.setBounds (820, 6, 130, 28);
+    moreButton.setBounds (485, 6, 55, 28);
+    patternsButton.setBounds (540, 6, 70, 28);
+    undoButton.setBounds (620, 6, 65, 28);
+    redoButton.setBounds (688, 6, 65, 28);
+    aButton.setBounds (768, 6, 36, 28);
+    bButton.setBounds (804, 6, 36, 28);
+    copyButton.setBounds (852, 6, 130, 28);
 }
 
-void TopBar::showPage (bool patterns)
+void TopBar::showPage (Page page)
 {
-    soundsButton.setToggleState (! patterns, juce::dontSendNotification);
-    patternsButton.setToggleState (patterns, juce::dontSendNotification);
+    for (auto each : { Page::sounds, Page::moreSounds, Page::patterns })
+        getPageButton (each).setToggleState (each == page, juce::dontSendNotification);
 }
 
 void TopBar::switchTo (Slot slot)

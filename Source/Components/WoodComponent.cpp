@@ -17,7 +17,7 @@ WoodComponent::WoodComponent (TamborixAudioProcessor& audioProcessor, juce::Audi
                      { "Pitch", "WOOD_PITCH" },
                      { "Body", "WOOD_BODY" },
                  },
-                 Drum { "Trigger (G2)", &TamborixAudioProcessor::triggerWood, 3 })
+                 Drum { 3 })
 {
 }
 

@@ -5,7 +5,7 @@ namespace
     // clang-format off
     const ParameterHelpers::Row clapRows[] = {
         // id              name             int    min     max    step     skew  default
-        { "CLAP_LEVEL",  "Clap Level",  false, 0.0f,   1.0f,   0.01f,   0.4f, 0.6f },
+        { "CLAP_LEVEL",  "Clap Level",  false, 0.0f,   1.0f,   0.01f,   0.4f, 0.3f },
         { "CLAP_BURSTS", "Clap Bursts", true,  1.0f,   6.0f,   1.0f,    1.0f, 4.0f },
         { "CLAP_SPREAD", "Clap Spread", false, 0.002f, 0.03f,  0.0005f, 1.0f, 0.01f },
         { "CLAP_BAND",   "Clap Band",   false, 400.0f, 4000.0f, 1.0f,   0.4f, 1000.0f },
@@ -38,6 +38,7 @@ float ClapParameters::getSpread() const { return values[ClapParameter::spread]; 
 float ClapParameters::getBand() const { return values[ClapParameter::band]; }
 float ClapParameters::getTail() const { return values[ClapParameter::tail]; }
 float ClapParameters::getRoom() const { return values[ClapParameter::room]; }
+double ClapParameters::getRingSeconds() const { return DrumVoiceHelpers::roomRingSeconds (roomSize, 0.6f * getRoom()); }
 
 Clap::Clap (ClapParameters& clapParameters)
     : DrumVoice (midiNote, 1.0) // the room's longest comb, well within
@@ -65,7 +66,7 @@ void Clap::prepareStages (const juce::dsp::ProcessSpec& spec)
     band.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
     band.setResonance (2.0f);
     reverbParameters = DrumVoiceHelpers::initialReverbParameters();
-    reverbParameters.roomSize = 0.35f;
+    reverbParameters.roomSize = ClapParameters::roomSize;
     reverbParameters.damping = 0.5f;
     reverb.setParameters (reverbParameters);
     reverb.setSampleRate (spec.sampleRate);

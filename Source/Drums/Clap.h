@@ -24,6 +24,11 @@ public:
     float getTail() const;   // seconds the tail takes to fall 60 dB
     float getRoom() const;   // the room's share, 0..1
 
+    // How long the room rings on after the clap.
+    double getRingSeconds() const;
+
+    static constexpr float roomSize = 0.35f;
+
 private:
     ParameterHelpers::Values<6> values;
 };

@@ -5,7 +5,7 @@ namespace
     // clang-format off
     const ParameterHelpers::Row cymbalRows[] = {
         // id                 name                int    min    max    step    skew  default
-        { "CYMBAL_LEVEL",    "Cymbal Level",    false, 0.0f,  1.0f,  0.01f,  0.4f, 0.5f },
+        { "CYMBAL_LEVEL",    "Cymbal Level",    false, 0.0f,  1.0f,  0.01f,  0.4f, 0.6f },
         { "CYMBAL_PARTIALS", "Cymbal Partials", true,  2.0f,  6.0f,  1.0f,   1.0f, 6.0f },
         { "CYMBAL_TUNE",     "Cymbal Tune",     false, 0.5f,  2.0f,  0.01f,  1.0f, 1.0f },
         { "CYMBAL_DECAY",    "Cymbal Decay",    false, 0.05f, 3.0f,  0.001f, 0.5f, 1.2f },

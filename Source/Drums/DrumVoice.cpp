@@ -34,7 +34,7 @@ void DrumVoice::prepareToPlay (double sampleRate, int samplesPerBlock, int numOu
 void DrumVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
 {
     const auto key = keyValue != nullptr ? keyValue->load (std::memory_order_relaxed) : ownNote;
-    if (midiNoteNumber != key || ! isPrepared)
+    if ((midiNoteNumber != key && midiNoteNumber != triggerNote) || ! isPrepared)
     {
         // Another drum's note: an asleep voice stays out of the synthesiser's
         // way; an awake one plays on. Before its first prepare a voice has

@@ -62,6 +62,10 @@ public:
     // The drum's own fixed note, which it answers when no key is set.
     int getOwnNote() const noexcept { return ownNote; }
 
+    // A note no MIDI carries, which every voice answers as its own: a
+    // trigger's, for a drum that may have no key.
+    static constexpr int triggerNote = 128;
+
     // The key the drum answers, read at each note (none: the drum's own
     // fixed note).
     void setKey (const std::atomic<int>* key) noexcept { keyValue = key; }

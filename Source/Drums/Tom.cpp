@@ -5,7 +5,7 @@ namespace
     // clang-format off
     const ParameterHelpers::Row tomRows[] = {
         // id             name            int    min     max     step    skew  default
-        { "TOM_LEVEL",  "Tom Level",  false, 0.0f,   1.0f,   0.01f,  0.4f, 0.7f },
+        { "TOM_LEVEL",  "Tom Level",  false, 0.0f,   1.0f,   0.01f,  0.4f, 0.3f },
         { "TOM_PITCH",  "Tom Pitch",  false, 60.0f,  300.0f, 0.1f,   0.5f, 135.0f },
         { "TOM_SPREAD", "Tom Spread", false, 1.05f,  2.0f,   0.01f,  1.0f, 1.45f },
         { "TOM_DECAY",  "Tom Decay",  false, 0.05f,  1.0f,   0.001f, 0.5f, 0.13f },

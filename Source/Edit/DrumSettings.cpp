@@ -7,8 +7,8 @@
 namespace
 {
     // The ID prefix of each drum's parameters, kick to wood block.
-    constexpr const char* prefixes[PlayerSetup::numDrums] = { "KICK_", "SNARE_", "HIHAT_", "WOOD_" };
-    constexpr const char* displayNames[PlayerSetup::numDrums] = { "Kick", "Snare", "Hi-Hat", "Wood Block" };
+    constexpr const char* prefixes[PlayerSetup::numDrums] = { "KICK_", "SNARE_", "HIHAT_", "WOOD_", "CLAP_", "OPENHAT_", "TOM_", "CYMBAL_" };
+    constexpr const char* displayNames[PlayerSetup::numDrums] = { "Kick", "Snare", "Hi-Hat", "Wood Block", "Clap", "Open Hat", "Toms", "Cymbal" };
 
     // The attribute that names the drum in clipboard text.
     constexpr const char* drumAttribute = "drum";

@@ -23,8 +23,10 @@ EditHistory::Snapshot EditHistory::take (bool withPatterns) const
     for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
     {
         s.outputs[drum] = setup.getOutput (drum) == PlayerSetup::Output::own ? 1.0f : 0.0f;
-        s.keys[drum] = (float) setup.getKey (drum);
+        s.chokes[drum] = (float) setup.getChokeGroup (drum);
     }
+    for (size_t slot = 0; slot < PlayerSetup::numKeys; ++slot)
+        s.keys[slot] = (float) setup.getKey (slot);
     s.live = sounds.getLive() == SoundSlots::Slot::b ? 1.0f : 0.0f;
     s.separate = sounds.isSeparate() ? 1.0f : 0.0f;
     s.waiting = sounds.getWaiting();
@@ -47,13 +49,18 @@ EditHistory::Step EditHistory::difference (const Snapshot& before, const Snapsho
     }
 
     if (scope.setup)
+    {
         for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
         {
             if (before.outputs[drum] != after.outputs[drum])
                 changes.push_back ({ Target::output, drum, before.outputs[drum], after.outputs[drum] });
-            if (before.keys[drum] != after.keys[drum])
-                changes.push_back ({ Target::key, drum, before.keys[drum], after.keys[drum] });
+            if (before.chokes[drum] != after.chokes[drum])
+                changes.push_back ({ Target::choke, drum, before.chokes[drum], after.chokes[drum] });
         }
+        for (size_t slot = 0; slot < PlayerSetup::numKeys; ++slot)
+            if (before.keys[slot] != after.keys[slot])
+                changes.push_back ({ Target::key, slot, before.keys[slot], after.keys[slot] });
+    }
 
     if (scope.wholeSound)
     {
@@ -130,10 +137,10 @@ void EditHistory::record (const juce::String& name, Scope scope, const std::func
     endStep();
 }
 
-void EditHistory::recordKey (size_t drum, int before, int after, const juce::String& name)
+void EditHistory::recordKey (size_t slot, int before, int after, const juce::String& name)
 {
-    if (before != after && drum < PlayerSetup::numDrums)
-        push ({ name, {}, { { Target::key, drum, (double) before, (double) after } }, {}, nowSeconds() });
+    if (before != after && slot < PlayerSetup::numKeys)
+        push ({ name, {}, { { Target::key, slot, (double) before, (double) after } }, {}, nowSeconds() });
 }
 
 void EditHistory::push (Step step)
@@ -205,6 +212,10 @@ void EditHistory::put (const Step& step, bool after)
                 break;
             case Target::key:
                 setup.setKey (change.index, juce::roundToInt (value));
+                nonParameterChanged = true;
+                break;
+            case Target::choke:
+                setup.setChokeGroup (change.index, juce::roundToInt (value));
                 nonParameterChanged = true;
                 break;
             case Target::live:

@@ -60,7 +60,7 @@ public:
 
     // A drum's key that changed without the window (learned from a note on
     // the audio thread), as a step.
-    void recordKey (size_t drum, int before, int after, const juce::String& name);
+    void recordKey (size_t slot, int before, int after, const juce::String& name);
 
     bool canUndo() const;
     bool canRedo() const;
@@ -84,6 +84,7 @@ private:
         parameter,
         output,
         key,
+        choke,
         live,
         separate,
         waiting,
@@ -116,7 +117,8 @@ private:
     struct Snapshot
     {
         std::vector<float> parameters;
-        std::array<float, PlayerSetup::numDrums> outputs {}, keys {};
+        std::array<float, PlayerSetup::numDrums> outputs {}, chokes {};
+        std::array<float, PlayerSetup::numKeys> keys {};
         float live = 0.0f, separate = 0.0f;
         std::vector<float> waiting;
         std::optional<PatternBank> bank; // taken for a step that may change it

@@ -69,9 +69,35 @@ namespace
         { "WOOD_ATTACK", 0.0005f, 0.05f },
         { "WOOD_PITCH", 0.0f, 18.0f },
         { "WOOD_BODY", 0.3f, 1.0f },
+        // The later drums: a clap of two to five hands in a small room, an
+        // open hat that stays open, toms that stay toms (not a kick's low
+        // boom nor a conga's high knock) and a cymbal of four partials or
+        // more (two are a cowbell, another kind of drum).
+        { "CLAP_BURSTS", 2.0f, 5.0f },
+        { "CLAP_SPREAD", 0.004f, 0.018f },
+        { "CLAP_BAND", 700.0f, 2200.0f },
+        { "CLAP_TAIL", 0.04f, 0.3f },
+        { "CLAP_ROOM", 0.0f, 0.6f },
+        { "OPENHAT_DECAY", 0.3f, 0.9f },
+        { "OPENHAT_SHAPE", 1.2f, 3.0f },
+        { "OPENHAT_DRIVE", 1.0f, 4.0f },
+        { "OPENHAT_NOISE", 0.5f, 1.0f },
+        { "OPENHAT_DELAY", 0.0f, 0.25f },
+        { "OPENHAT_DELAY_LEVEL", 0.0f, 0.15f },
+        { "OPENHAT_DELAY_FEEDBACK", 0.0f, 4.0f },
+        { "OPENHAT_TONE", 0.3f, 1.0f },
+        { "TOM_PITCH", 90.0f, 180.0f },
+        { "TOM_SPREAD", 1.25f, 1.7f },
+        { "TOM_DECAY", 0.07f, 0.35f },
+        { "TOM_BEND", 0.0f, 0.8f },
+        { "TOM_NOISE", 0.0f, 0.4f },
+        { "CYMBAL_PARTIALS", 4.0f, 6.0f },
+        { "CYMBAL_TUNE", 0.8f, 1.4f },
+        { "CYMBAL_DECAY", 0.2f, 2.5f },
+        { "CYMBAL_TONE", 0.2f, 1.0f },
     };
 
-    // The drum (0 to 3) a setting belongs to, or -1 for the global effects.
+    // The drum (0 to 7) a setting belongs to, or -1 for the global effects.
     int drumOf (const juce::String& id)
     {
         for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
@@ -93,7 +119,7 @@ juce::String Rolls::nameOf (Scope scope)
 
 std::optional<Rolls::Scope> Rolls::scopeNamed (const juce::String& name)
 {
-    for (auto scope : { Scope::kit, Scope::kick, Scope::snare, Scope::hiHat, Scope::wood })
+    for (auto scope : allScopes)
         if (nameOf (scope) == name)
             return scope;
     return {};

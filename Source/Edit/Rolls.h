@@ -7,7 +7,7 @@
 #include <optional>
 
 // New sounds by chance: a roll moves every setting of a drum, or of the
-// whole kit (the four drums and the global effects), towards a point drawn
+// whole kit (the eight drums and the global effects), towards a point drawn
 // at random in that setting's designed range. The amount (0, "subtle", to 1,
 // "wild") is how far it goes: a little from where each setting is at a small
 // amount (a mutation of the sound), anywhere in the range at 1.
@@ -32,13 +32,20 @@ public:
         kick,
         snare,
         hiHat,
-        wood
+        wood,
+        clap,
+        openHat,
+        tom,
+        cymbal
     };
 
     static constexpr Scope scopeOfDrum (size_t drum) { return static_cast<Scope> (drum + 1); }
+    static constexpr std::array<Scope, 1 + PlayerSetup::numDrums> allScopes { Scope::kit, Scope::kick, Scope::snare, Scope::hiHat, Scope::wood,
+                                                                              Scope::clap, Scope::openHat, Scope::tom, Scope::cymbal };
 
-    // The scope's name on the command line and in the state ("kit", "kick",
-    // "snare", "hihat", "wood"), and back; nothing for another name.
+    // The scope's name on the command line and in the state ("kit", or a
+    // drum's short name: "kick" to "cymbal"), and back; nothing for another
+    // name.
     static juce::String nameOf (Scope scope);
     static std::optional<Scope> scopeNamed (const juce::String& name);
 

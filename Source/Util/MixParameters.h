@@ -7,7 +7,8 @@
 #include <utility>
 
 // How each drum is played and placed, in eight parameters that come after
-// every drum's and the global effects' own: its place in the stereo field,
+// every first drum's and the global effects' own, and eight more for the
+// later drums after every parameter before them: its place in the stereo field,
 // applied at the end of its own chain (after its room, before the mix or its
 // own output), then how much a softer hit also changes its sound.
 class MixParameters
@@ -15,9 +16,10 @@ class MixParameters
 public:
     explicit MixParameters (juce::AudioProcessorValueTreeState& parameterTree);
 
-    static ParameterHelpers::ParameterList getParameters();
+    static ParameterHelpers::ParameterList getParameters();      // the first four drums'
+    static ParameterHelpers::ParameterList getLaterParameters(); // the clap's to the cymbal's
 
-    // The pan of a drum (kick, snare, hi-hat, wood block: 0 to 3), -1 (left)
+    // The pan of a drum (kick to cymbal: 0 to 7), -1 (left)
     // to 1 (right); its atomic value, which the voice reads while it renders.
     const std::atomic<float>* getPan (size_t drum) const;
 
@@ -36,5 +38,5 @@ public:
     }
 
 private:
-    std::array<const std::atomic<float>*, 4> pans {}, velocityAmounts {};
+    std::array<const std::atomic<float>*, 8> pans {}, velocityAmounts {};
 };

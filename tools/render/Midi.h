@@ -19,6 +19,11 @@ namespace Midi
     // of its tracks among them.
     juce::int64 endOf (juce::MidiFile midiFile, double sampleRate);
 
-    // A few bars of all four drums with varied velocities, at 100 bpm.
+    // A few bars of the first four drums with varied velocities, at 100 bpm,
+    // on Tamborix's keys.
     std::vector<TimedEvent> demoGroove (double sampleRate);
+
+    // The second demo: four bars of all eight drums, every tom among them,
+    // at 100 bpm, on Tamborix's keys.
+    std::vector<TimedEvent> fullKitGroove (double sampleRate);
 } // namespace Midi

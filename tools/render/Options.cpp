@@ -7,6 +7,16 @@
 
 namespace
 {
+    // "kick, snare, ..., cymbal": the names a DRUM may be.
+    template <size_t N>
+    juce::String namesOf (const char* const (&names)[N])
+    {
+        juce::StringArray all;
+        for (const auto* name : names)
+            all.add (name);
+        return all.joinIntoString (", ");
+    }
+
     juce::File fileFrom (const juce::String& path)
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -32,10 +42,13 @@ namespace Options
         return "usage: tamborix-render [MIDI_FILE] [options]\n"
                "\n"
                "Renders a Standard MIDI File (notes 36 kick, 38 snare, 42 hi-hat, 43 wood block,\n"
-               "any channel, unless --keys or --key say otherwise) through Tamborix into a WAV\n"
-               "file. Without a MIDI file it renders a built-in demo groove.\n"
+               "39 clap, 46 open hat, 45 47 50 low, mid and high tom, 49 cymbal, any channel,\n"
+               "unless --keys or --key say otherwise) through Tamborix into a WAV file. Without\n"
+               "a MIDI file it renders a built-in demo groove.\n"
                "\n"
                "  -o, --output FILE.wav    where to write (default tamborix.wav)\n"
+               "  --demo 1|2               the demo groove without a MIDI file: 1 the first four drums\n"
+               "                           (the default), 2 all eight\n"
                "  --rate HZ                sample rate, 22050 to 192000 (default 48000)\n"
                "  --block N                block size, 1 to 8192 (default 512)\n"
                "  --channels 1|2           mono or stereo (default 2)\n"
@@ -44,7 +57,8 @@ namespace Options
                "                           voice and echo has died away, at most 60 s)\n"
                "  --max-length SECONDS     refuse a render longer than this (default 14400: 4 hours)\n"
                "  --kit NAME               start from a kit (see --list-kits): after --state, before --set\n"
-               "  --take DRUM=KIT          a drum (kick, snare, hihat, wood) from another kit: its sound,\n"
+               "  --take DRUM=KIT          a drum (kick, snare, hihat, wood, clap, openhat, tom, cymbal)\n"
+               "                           from another kit: its sound,\n"
                "                           level, pan and velocity; after --kit; repeatable\n"
                "  --roll kit|DRUM          roll the kit (the drums not locked in the state, and the\n"
                "                           global effects) or one drum, after --take; repeatable, in\n"
@@ -69,16 +83,18 @@ namespace Options
                "  --plot FILE.png          a picture of the render: waveform and spectrogram\n"
                "  --stems DIR              instead of -o: the mix as DIR/mix.wav and each drum's own\n"
                "                           output (its chain and pan, no global effects) as kick.wav,\n"
-               "                           snare.wav, hihat.wav and wood.wav, all of one length\n"
-               "  --route DRUM=own|mix     a drum (kick, snare, hihat, wood) on its own output, out of\n"
-               "                           the mix and the global effects, or in the mix; repeatable\n"
-               "  --keys gm|tamborix       the drums' keys: General MIDI's (36 38 42 76) or Tamborix's\n"
-               "                           own (36 38 42 43, the default)\n"
-               "  --key DRUM=NOTE          a drum's key, after --keys: a number or a name such as C1\n"
-               "                           or F#1 (middle C is C4); repeatable\n"
+               "                           snare.wav, hihat.wav, wood.wav, clap.wav, openhat.wav,\n"
+               "                           tom.wav (the three toms) and cymbal.wav, all of one length\n"
+               "  --route DRUM=own|mix     a drum (as for --take) on its own output, out of the mix and\n"
+               "                           the global effects, or in the mix; repeatable\n"
+               "  --keys gm|tamborix       the drums' keys: General MIDI's (the wood block on 76) or\n"
+               "                           Tamborix's own (the wood block on 43, the default)\n"
+               "  --key DRUM=NOTE          a drum's key, after --keys: DRUM as for --take, the toms\n"
+               "                           lowtom, midtom and hightom; NOTE a number or a name such as\n"
+               "                           C1 or F#1 (middle C is C4); repeatable\n"
                "  --list                   list the parameters with their ranges and defaults\n"
                "  --list-kits              list the kits: name, a tab, description; menu order\n"
-               "  --plot-kits FILE.png     a picture of every factory kit's four drums, side by side\n"
+               "  --plot-kits FILE.png     a picture of every factory kit's drums, side by side\n"
                "  --export-pack DIR        a sample pack instead of a render: each drum alone, one WAV\n"
                "                           per velocity layer, an SFZ and an SF2 map, a README.txt;\n"
                "                           with --plot, a sheet of its waveforms\n"
@@ -272,13 +288,20 @@ namespace Options
                         return "--set " + id + " is given more than once";
                 job.settings.push_back ({ id, *parsed });
             }
+            else if (argument == "--demo")
+            {
+                const auto which = value();
+                if (! which || (*which != "1" && *which != "2"))
+                    return "--demo takes 1 (the first four drums) or 2 (all eight)";
+                job.demo = which->getIntValue();
+            }
             else if (argument == "--route")
             {
                 const auto text = value();
                 const auto drum = text ? PlayerSetup::drumIndex (text->upToFirstOccurrenceOf ("=", false, false).trim()) : -1;
                 const auto where = text ? text->fromFirstOccurrenceOf ("=", false, false).trim() : juce::String();
                 if (! text || drum < 0 || (where != "own" && where != "mix"))
-                    return "--route takes DRUM=own or DRUM=mix, DRUM one of kick, snare, hihat, wood";
+                    return "--route takes DRUM=own or DRUM=mix, DRUM one of " + namesOf (PlayerSetup::drumNames);
                 if (job.routes[(size_t) drum])
                     return "--route " + juce::String (PlayerSetup::drumNames[drum]) + " is given more than once";
                 job.routes[(size_t) drum] = where == "own" ? PlayerSetup::Output::own : PlayerSetup::Output::mix;
@@ -289,7 +312,7 @@ namespace Options
                 const auto drum = text ? PlayerSetup::drumIndex (text->upToFirstOccurrenceOf ("=", false, false).trim()) : -1;
                 const auto kit = text ? text->fromFirstOccurrenceOf ("=", false, false).trim() : juce::String();
                 if (! text || drum < 0 || ! text->containsChar ('=') || kit.isEmpty())
-                    return "--take takes DRUM=KIT, DRUM one of kick, snare, hihat, wood, KIT a kit's name (see --list-kits)";
+                    return "--take takes DRUM=KIT, DRUM one of " + namesOf (PlayerSetup::drumNames) + ", KIT a kit's name (see --list-kits)";
                 for (const auto& take : job.takes)
                     if (take.first == (size_t) drum)
                         return "--take " + juce::String (PlayerSetup::drumNames[drum]) + " is given more than once";
@@ -300,7 +323,7 @@ namespace Options
                 const auto name = value();
                 const auto scope = name ? Rolls::scopeNamed (name->trim()) : std::nullopt;
                 if (! scope)
-                    return "--roll takes kit, kick, snare, hihat or wood";
+                    return "--roll takes kit or a drum: " + namesOf (PlayerSetup::drumNames);
                 job.rolls.push_back (*scope);
             }
             else if (argument == "--amount")
@@ -327,16 +350,16 @@ namespace Options
             else if (argument == "--key")
             {
                 const auto text = value();
-                const auto drum = text ? PlayerSetup::drumIndex (text->upToFirstOccurrenceOf ("=", false, false).trim()) : -1;
-                if (! text || drum < 0 || ! text->containsChar ('='))
-                    return "--key takes DRUM=NOTE, DRUM one of kick, snare, hihat, wood";
+                const auto slot = text ? PlayerSetup::keyIndex (text->upToFirstOccurrenceOf ("=", false, false).trim()) : -1;
+                if (! text || slot < 0 || ! text->containsChar ('='))
+                    return "--key takes DRUM=NOTE, DRUM one of " + namesOf (PlayerSetup::keyNames);
                 const auto noteText = text->fromFirstOccurrenceOf ("=", false, false).trim();
                 const auto note = noteText.isNotEmpty() ? ParameterText::fromText (ParameterText::Unit::note, noteText) : std::nullopt;
                 if (! note || *note != std::floor (*note) || *note < 0.0f || *note > 127.0f)
-                    return "--key " + juce::String (PlayerSetup::drumNames[drum]) + ": '" + noteText + "' is not a MIDI note from 0 to 127 (a number, or a name such as C1 or F#1)";
-                if (job.keys[(size_t) drum])
-                    return "--key " + juce::String (PlayerSetup::drumNames[drum]) + " is given more than once";
-                job.keys[(size_t) drum] = (int) *note;
+                    return "--key " + juce::String (PlayerSetup::keyNames[slot]) + ": '" + noteText + "' is not a MIDI note from 0 to 127 (a number, or a name such as C1 or F#1)";
+                if (job.keys[(size_t) slot])
+                    return "--key " + juce::String (PlayerSetup::keyNames[slot]) + " is given more than once";
+                job.keys[(size_t) slot] = (int) *note;
             }
             else if (argument.startsWith ("-"))
                 return "unknown option " + argument + " (see --help)";
@@ -352,6 +375,8 @@ namespace Options
                 return error;
         }
 
+        if (given.count ("--demo") > 0 && (haveMidi || job.pattern || job.packFolder != juce::File() || job.benchmark))
+            return "--demo renders a demo groove: it goes with neither a MIDI file, --pattern, --export-pack nor --benchmark";
         if (job.packFolder != juce::File() && haveMidi)
             return "--export-pack renders each drum alone: it takes no MIDI file";
         if (job.stemsFolder != juce::File() && given.count ("--output") > 0)

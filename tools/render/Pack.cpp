@@ -173,7 +173,7 @@ namespace
             text << (i > 0 ? ", " : "") << "velocity " << velocities[i] << " (plays " << ranges[i].first << "-" << ranges[i].second << ")";
         const auto keys = Renderer::keysOf (job);
         text << "\nNotes:        ";
-        for (size_t d = 0; d < keys.size(); ++d)
+        for (size_t d = 0; d < std::size (drums); ++d)
             text << (d > 0 ? ", " : "") << drums[d].name << " " << keys[d] << " (" << ParameterText::noteName (keys[d]) << ")";
         const auto map = PlayerSetup::mapOf (keys);
         const auto gm = map == PlayerSetup::KeyMap::generalMidi;

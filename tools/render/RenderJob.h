@@ -21,6 +21,7 @@ namespace RenderLimits
 struct RenderJob
 {
     juce::File midiFile; // none: the built-in demo groove
+    int demo = 1;        // --demo: which one, 1 (the first four drums) or 2 (all eight)
     juce::File outputFile { juce::File::getCurrentWorkingDirectory().getChildFile ("tamborix.wav") };
     juce::File stemsFolder;  // none: no stems; else mix.wav and a file per drum there, instead of -o
     juce::File plotFile;     // none: no picture
@@ -38,22 +39,22 @@ struct RenderJob
     std::optional<double> tailSeconds;                               // none: until every voice and the global chain sleep, at most maxAutoTailSeconds
     double maxLengthSeconds = RenderLimits::defaultMaxLengthSeconds; // longest render accepted
     std::optional<juce::int64> seed;
-    std::optional<SoundSlots::Slot> sound;                    // --sound a|b; none: the state's live sound
-    juce::String kitName;                                     // none: no kit
-    juce::String kitDescription;                              // the kit's own line, once it is found
-    std::vector<std::pair<size_t, juce::String>> takes;       // --take DRUM=KIT (drum 0 to 3), in order, after the kit
-    std::vector<Rolls::Scope> rolls;                          // --roll, in order, after the takes
-    std::optional<float> rollAmount;                          // --amount; none: the state's
-    std::vector<std::pair<juce::String, float>> settings;     // --set ID=VALUE, in order, after the rolls
-    std::optional<int> pattern;                               // --pattern N (0 to 15 here, 1 to 16 on the command line): render it, not MIDI
-    int bars = 4;                                             // --bars: how long the pattern plays
-    std::optional<double> tempo;                              // --tempo BPM; none: the state's
-    std::optional<std::pair<int, int>> humanise;              // --humanise MS,PERCENT for every pattern; none: the patterns' own
-    juce::File patternsFile;                                  // --patterns: a bank to play from; none: the state's
-    juce::File midiToExport;                                  // --export-midi: the pattern's notes as a MIDI file
-    std::array<std::optional<PlayerSetup::Output>, 4> routes; // --route DRUM=own|mix, kick to wood block; none: as the state says
-    std::optional<PlayerSetup::KeyMap> keyMap;                // --keys gm|tamborix; none: as the state says
-    std::array<std::optional<int>, 4> keys;                   // --key DRUM=NOTE, after --keys; none: as the map or state says
+    std::optional<SoundSlots::Slot> sound;                                        // --sound a|b; none: the state's live sound
+    juce::String kitName;                                                         // none: no kit
+    juce::String kitDescription;                                                  // the kit's own line, once it is found
+    std::vector<std::pair<size_t, juce::String>> takes;                           // --take DRUM=KIT (drum 0 to 3), in order, after the kit
+    std::vector<Rolls::Scope> rolls;                                              // --roll, in order, after the takes
+    std::optional<float> rollAmount;                                              // --amount; none: the state's
+    std::vector<std::pair<juce::String, float>> settings;                         // --set ID=VALUE, in order, after the rolls
+    std::optional<int> pattern;                                                   // --pattern N (0 to 15 here, 1 to 16 on the command line): render it, not MIDI
+    int bars = 4;                                                                 // --bars: how long the pattern plays
+    std::optional<double> tempo;                                                  // --tempo BPM; none: the state's
+    std::optional<std::pair<int, int>> humanise;                                  // --humanise MS,PERCENT for every pattern; none: the patterns' own
+    juce::File patternsFile;                                                      // --patterns: a bank to play from; none: the state's
+    juce::File midiToExport;                                                      // --export-midi: the pattern's notes as a MIDI file
+    std::array<std::optional<PlayerSetup::Output>, PlayerSetup::numDrums> routes; // --route DRUM=own|mix, kick to cymbal; none: as the state says
+    std::optional<PlayerSetup::KeyMap> keyMap;                                    // --keys gm|tamborix; none: as the state says
+    std::array<std::optional<int>, PlayerSetup::numKeys> keys;                    // --key DRUM=NOTE by key slot, after --keys; none: as the map or state says
     bool listParameters = false;
     bool listKits = false;
     bool benchmark = false;

@@ -79,7 +79,7 @@ namespace
 
 namespace Renderer
 {
-    std::array<int, 4> keysOf (const RenderJob& job)
+    PlayerSetup::Keys keysOf (const RenderJob& job)
     {
         QuietConsole quiet;
         auto made = makeProcessor (job);
@@ -87,13 +87,15 @@ namespace Renderer
         return processor != nullptr ? (*processor)->getSetup().getKeys() : PlayerSetup::tamborixKeys;
     }
 
-    std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const std::array<int, 4>& keys)
+    std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const PlayerSetup::Keys& keys)
     {
+        // A drum without a key keeps Tamborix's (which plays nothing there).
         for (auto& e : events)
-            for (size_t drum = 0; drum < keys.size(); ++drum)
-                if (e.message.isNoteOnOrOff() && e.message.getNoteNumber() == PlayerSetup::tamborixKeys[drum])
+            for (size_t slot = 0; slot < keys.size(); ++slot)
+                if (e.message.isNoteOnOrOff() && e.message.getNoteNumber() == PlayerSetup::tamborixKeys[slot])
                 {
-                    e.message.setNoteNumber (keys[drum]);
+                    if (keys[slot] != PlayerSetup::noKey)
+                        e.message.setNoteNumber (keys[slot]);
                     break;
                 }
         return events;
@@ -121,9 +123,9 @@ namespace Renderer
         // The keys: the state's, then the map, then each --key.
         if (job.keyMap)
             processor->getSetup().useKeyMap (*job.keyMap);
-        for (size_t drum = 0; drum < job.keys.size(); ++drum)
-            if (job.keys[drum])
-                processor->getSetup().setKey (drum, *job.keys[drum]);
+        for (size_t slot = 0; slot < job.keys.size(); ++slot)
+            if (job.keys[slot])
+                processor->getSetup().setKey (slot, *job.keys[slot]);
 
         for (size_t drum = 0; drum < job.routes.size(); ++drum)
             if (job.routes[drum])
@@ -432,7 +434,7 @@ namespace Renderer
         auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
 
         auto file = PatternMidi::midiFileOf (processor.getSequencer().getPatterns().get(), job.pattern.value_or (0), job.bars,
-                                             processor.getSequencer().getTempo(), processor.getSetup().getKeys(), job.seed);
+                                             processor.getSequencer().getTempo(), processor.getSetup().getFirstDrumsKeys(), job.seed);
         auto events = Midi::eventsOf (file, job.sampleRate);
         return std::make_pair (std::move (file), std::move (events));
     }

@@ -20,13 +20,13 @@ namespace Renderer
     // applied, in that order, or an error message naming what is wrong.
     std::variant<std::unique_ptr<TamborixAudioProcessor>, juce::String> makeProcessor (const RenderJob& job);
 
-    // The keys the job's drums answer, kick to wood block: the state's,
+    // The keys the job's drums answer, by key slot (PlayerSetup): the state's,
     // then --keys, then each --key.
-    std::array<int, 4> keysOf (const RenderJob& job);
+    PlayerSetup::Keys keysOf (const RenderJob& job);
 
     // Events written for the default keys (the demo groove), moved onto
     // these keys.
-    std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const std::array<int, 4>& keys);
+    std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const PlayerSetup::Keys& keys);
 
     // The drums (by name: "kick", "hi-hat") set to their own outputs, by
     // --route or the state, that play in the mix because the render has no
@@ -55,7 +55,7 @@ namespace Renderer
     // With takeDrums (a processor whose drums' buses are on, as makeProcessor
     // makes it for stems), each block of the drums' own buses follows, with
     // the job's channels.
-    using DrumBlocks = std::array<juce::AudioBuffer<float>, 4>;
+    using DrumBlocks = std::array<juce::AudioBuffer<float>, PlayerSetup::numDrums>;
     juce::int64 renderBlocks (TamborixAudioProcessor& processor, const std::vector<TimedEvent>& events, const RenderJob& job,
                               const std::function<bool (const juce::AudioBuffer<float>&)>& take,
                               const std::function<void (double)>& progress = {},

@@ -67,7 +67,7 @@ namespace RollStatistics
         std::vector<size_t> drumsOf (Rolls::Scope scope)
         {
             if (scope == Rolls::Scope::kit)
-                return { 0, 1, 2, 3 };
+                return { 0, 1, 2, 3, 4, 5, 6, 7 };
             return { static_cast<size_t> (scope) - 1 };
         }
 
@@ -90,7 +90,7 @@ namespace RollStatistics
             {
                 auto made = Renderer::makeProcessor (hitJob);
                 auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
-                hits.push_back (measureHit (Renderer::render (processor, { { 0, juce::MidiMessage::noteOn (1, processor.getSetup().getKey (drum), hitVelocity) } }, hitJob)));
+                hits.push_back (measureHit (Renderer::render (processor, { { 0, juce::MidiMessage::noteOn (1, processor.getSetup().getKey (PlayerSetup::firstKeyOf (drum)), hitVelocity) } }, hitJob)));
             }
             return hits;
         }
@@ -157,10 +157,11 @@ namespace RollStatistics
             {
                 auto made = Renderer::makeProcessor (job);
                 auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
-                // The demo and two seconds after its last hit: its echoes and rooms.
+                // The second demo (all eight drums) and two seconds after its
+                // last hit: its echoes and rooms.
                 auto demoJob = job;
                 demoJob.tailSeconds = 2.0;
-                const auto demo = Renderer::render (processor, Renderer::onKeys (Midi::demoGroove (rate), Renderer::keysOf (job)), demoJob);
+                const auto demo = Renderer::render (processor, Renderer::onKeys (Midi::fullKitGroove (rate), Renderer::keysOf (job)), demoJob);
                 finite = allFinite (demo);
                 const auto demoPeak = decibels (demo.getMagnitude (0, demo.getNumSamples()));
                 row.loudestDemoDb = std::max (row.loudestDemoDb, demoPeak);
@@ -206,7 +207,7 @@ namespace RollStatistics
             << "   centroid Hz (lowest-highest), quietest hit dBFS\n";
         out << std::fixed;
         const auto amounts = amount ? std::vector<float> { *amount } : std::vector<float> { 1.0f, 0.2f };
-        const auto allScopes = scopes.empty() ? std::vector<Rolls::Scope> { Rolls::Scope::kit, Rolls::Scope::kick, Rolls::Scope::snare, Rolls::Scope::hiHat, Rolls::Scope::wood } : scopes;
+        const auto allScopes = scopes.empty() ? std::vector<Rolls::Scope> (Rolls::allScopes.begin(), Rolls::allScopes.end()) : scopes;
         for (auto a : amounts)
             for (auto scope : allScopes)
             {
@@ -216,7 +217,7 @@ namespace RollStatistics
                     << std::setw (11) << std::setprecision (1) << 100.0 * row.clipped / row.rolls << "%" << std::setw (12) << row.loudestDemoDb
                     << std::setw (14) << row.pairMedian << std::setw (10) << row.pairFifth
                     << std::setw (14) << row.startMedian << std::setw (10) << row.startFifth << "  ";
-                for (size_t d = 0; d < 4; ++d)
+                for (size_t d = 0; d < PlayerSetup::numDrums; ++d)
                     if (row.highestCentroid[d] > 0.0)
                         out << " " << PlayerSetup::drumNames[d] << " " << std::setprecision (0) << row.lowestCentroid[d] << "-" << row.highestCentroid[d]
                             << " (" << std::setprecision (1) << row.quietestDb[d] << ")";

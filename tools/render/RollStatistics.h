@@ -21,15 +21,15 @@ namespace RollStatistics
         Rolls::Scope scope = Rolls::Scope::kit;
         float amount = 1.0f;
         int rolls = 0;
-        int notFinite = 0;                                           // rolls with a sample that is not a finite number
-        int inaudible = 0;                                           // rolls with a rolled drum whose hit peaks at or below -30 dBFS
-        double quietestHitDb = 0;                                    // the quietest rolled drum's hit peak over all rolls, dBFS
-        int clipped = 0;                                             // rolls whose demo peaks above 0 dBFS
-        double loudestDemoDb = 0;                                    // dBFS
-        double pairMedian = 0, pairFifth = 0;                        // distance between rolls from one kit, dB
-        double startMedian = 0, startFifth = 0;                      // distance from the start, dB
-        std::array<double, 4> lowestCentroid {}, highestCentroid {}; // of each drum's hit, Hz (rolled drums only)
-        std::array<double, 4> quietestDb {};                         // each drum's quietest hit peak, dBFS
+        int notFinite = 0;                                                               // rolls with a sample that is not a finite number
+        int inaudible = 0;                                                               // rolls with a rolled drum whose hit peaks at or below -30 dBFS
+        double quietestHitDb = 0;                                                        // the quietest rolled drum's hit peak over all rolls, dBFS
+        int clipped = 0;                                                                 // rolls whose demo peaks above 0 dBFS
+        double loudestDemoDb = 0;                                                        // dBFS
+        double pairMedian = 0, pairFifth = 0;                                            // distance between rolls from one kit, dB
+        double startMedian = 0, startFifth = 0;                                          // distance from the start, dB
+        std::array<double, PlayerSetup::numDrums> lowestCentroid {}, highestCentroid {}; // of each drum's hit, Hz (rolled drums only)
+        std::array<double, PlayerSetup::numDrums> quietestDb {};                         // each drum's quietest hit peak, dBFS
     };
 
     // withDemo false leaves the demo out (its two columns stay empty): the
