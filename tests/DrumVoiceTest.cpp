@@ -1,4 +1,4 @@
-// Guards the four drums as a host hears them: each fixed note (or trigger)
+// Guards the drums as a host hears them: each key (or trigger) of the eight
 // plays its own drum and nothing else, the kick's pitch and length, velocity,
 // the snare's reverb and the hi-hat's echo ringing on, the wood block's reverb
 // cut by a new hit, what a note for another drum does to a sounding one, the
@@ -21,14 +21,15 @@ namespace
         const char* name;
         int note;
         const char* levelId;
-        void (TamborixAudioProcessor::*trigger) (float);
+        size_t slot; // its key slot, which its trigger plays
     };
 
+    // Every key slot: the toms' three share their level.
     const Drum drums[] = {
-        { "kick", 36, "KICK_LEVEL", &TamborixAudioProcessor::triggerKick },
-        { "snare", 38, "SNARE_LEVEL", &TamborixAudioProcessor::triggerSnare },
-        { "hi-hat", 42, "HIHAT_LEVEL", &TamborixAudioProcessor::triggerHiHat },
-        { "wood block", 43, "WOOD_LEVEL", &TamborixAudioProcessor::triggerWood },
+        { "kick", 36, "KICK_LEVEL", 0 },     { "snare", 38, "SNARE_LEVEL", 1 },  { "hi-hat", 42, "HIHAT_LEVEL", 2 },
+        { "wood block", 43, "WOOD_LEVEL", 3 }, { "clap", 39, "CLAP_LEVEL", 4 },   { "open hat", 46, "OPENHAT_LEVEL", 5 },
+        { "low tom", 45, "TOM_LEVEL", 6 },   { "mid tom", 47, "TOM_LEVEL", 7 },  { "high tom", 50, "TOM_LEVEL", 8 },
+        { "cymbal", 49, "CYMBAL_LEVEL", 9 },
     };
 
     Rendered renderNotes (const std::vector<Event>& events, int numSamples = settle + 24000,
@@ -46,7 +47,7 @@ namespace
         return [&kept] (TamborixAudioProcessor& p)
         {
             for (const auto& d : drums)
-                if (&d != &kept)
+                if (juce::String (d.levelId) != kept.levelId)
                     setParameter (p, d.levelId, 0.0f);
         };
     }
@@ -97,7 +98,7 @@ TEST (DrumVoices, TriggersPlayTheSameDrumsAsTheirNotes)
         const auto fromTrigger = render (*processor, rate, 512, settle + 24000, {}, [&] (int blockStart)
                                          {
                                              if (blockStart == settle - settle % 512)
-                                                 ((*processor).*drum.trigger) (1.0f);
+                                                 processor->trigger (drum.slot, 1.0f);
                                          });
 
         // The trigger starts the drum at the start of the next rendered block.

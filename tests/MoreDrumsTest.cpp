@@ -415,3 +415,171 @@ TEST (Choke, AChokedOpenHatFadesIn4MsWithoutAClickAndAnotherRingsOn)
             EXPECT_GT (Measure::peak (out, 19200, 20400), 0.01f) << "the next hit plays";
         }
 }
+
+namespace
+{
+    // The processor with the open hat on its own bus (stereo), so that its
+    // sound is apart from the closed hat's in the mix.
+    std::unique_ptr<TamborixAudioProcessor> withOpenHatApart (juce::int64 seed = 3)
+    {
+        auto processor = RenderHelpers::makeProcessor (seed, 2);
+        auto layout = processor->getBusesLayout();
+        layout.getChannelSet (false, TamborixAudioProcessor::busOfDrum (5)) = juce::AudioChannelSet::stereo();
+        EXPECT_TRUE (processor->setBusesLayout (layout));
+        processor->getSetup().setOutput (5, PlayerSetup::Output::own);
+        return processor;
+    }
+    // The first channel of a drum's bus in the process buffer.
+    size_t leftOfBus (TamborixAudioProcessor& processor, size_t drum)
+    {
+        return (size_t) processor.getChannelIndexInProcessBlockBuffer (false, TamborixAudioProcessor::busOfDrum (drum), 0);
+    }
+} // namespace
+
+// Through the processor, as a host plays it: a closed hat 50 ms into an open
+// hat brings the open hat 40 dB down within 5 ms without a click, at any
+// block size, with both notes in one block too; the open hat of another
+// group, or of none, rings on; an open hat after the closed hat in one
+// block plays (its own hit comes after the fade); the trigger buttons
+// choke as the notes do.
+TEST (Choke, TheClosedHatCutsTheOpenHatInTheProcessorAndAnotherGroupRingsOn)
+{
+    constexpr double rate = 48000.0;
+    constexpr int hit = 4800, closed = hit + 2400, length = 19200;
+    const auto ms = (size_t) (0.001 * rate);
+    using RenderHelpers::noteOn;
+    for (const auto blockSize : { 1, 100, 512, 8192 })
+        for (const auto group : { 1, 2, 0 })
+        {
+            SCOPED_TRACE (juce::String ("open hat in group ") + juce::String (group) + ", blocks of " + juce::String (blockSize));
+            auto processor = withOpenHatApart();
+            processor->getSetup().setChokeGroup (5, group);
+            const auto out = RenderHelpers::render (*processor, rate, blockSize, length, { noteOn (hit, 46), noteOn (closed, 42) });
+            ASSERT_EQ (out.channels.size(), 4u);
+            const auto& hat = out[leftOfBus (*processor, 5)];
+            ASSERT_TRUE (Measure::allFinite (hat));
+            const auto before = Measure::rms (hat, (size_t) closed - ms, (size_t) closed);
+            const auto after = Measure::rms (hat, (size_t) closed + 5 * ms, (size_t) closed + 6 * ms);
+            ASSERT_GT (before, 0.01);
+            if (group == 1)
+            {
+                EXPECT_LT (after, before * 0.01);
+                for (const auto at : Measure::clicks (hat))
+                    EXPECT_TRUE (at >= (size_t) hit && at < (size_t) hit + 1152) << "a click at " << at;
+            }
+            else
+                EXPECT_GT (after, before * 0.3);
+        }
+
+    // The open hat after the closed hat, in one block: it plays on.
+    {
+        auto processor = withOpenHatApart();
+        const auto out = RenderHelpers::render (*processor, rate, 8192, length, { noteOn (hit, 42), noteOn (hit + 100, 46) });
+        EXPECT_GT (Measure::rms (out[leftOfBus (*processor, 5)], (size_t) hit + 5 * ms, (size_t) hit + 6 * ms), 0.01);
+    }
+
+    // The closed hat's trigger button, between blocks: the open hat's fade
+    // starts with the next block.
+    {
+        auto processor = withOpenHatApart();
+        const auto out = RenderHelpers::render (*processor, rate, 480, length, { noteOn (hit, 46) }, [&] (int start)
+                                                {
+                                                    if (start == closed)
+                                                        processor->trigger (2, 1.0f);
+                                                });
+        const auto& hat = out[leftOfBus (*processor, 5)];
+        EXPECT_LT (Measure::rms (hat, (size_t) closed + 5 * ms, (size_t) closed + 6 * ms), 0.01 * Measure::rms (hat, (size_t) closed - ms, (size_t) closed));
+    }
+}
+
+// The toms in the processor, on their three keys: a fill down them, 60 ms
+// apart, on the toms' own output, is exactly the three played alone and
+// summed (no tom cuts another: each rings under the next), high to low.
+TEST (EightDrums, AFillDownTheTomsLetsEachRing)
+{
+    constexpr double rate = 48000.0;
+    const auto gap = (int) (0.06 * rate);
+    auto play = [&] (const std::vector<RenderHelpers::Event>& hits)
+    {
+        auto processor = RenderHelpers::makeProcessor (5, 2);
+        auto layout = processor->getBusesLayout();
+        layout.getChannelSet (false, TamborixAudioProcessor::busOfDrum (PlayerSetup::tomDrum)) = juce::AudioChannelSet::stereo();
+        EXPECT_TRUE (processor->setBusesLayout (layout));
+        processor->getSetup().setOutput (PlayerSetup::tomDrum, PlayerSetup::Output::own);
+        return RenderHelpers::render (*processor, rate, 64, 24000, hits)[leftOfBus (*processor, PlayerSetup::tomDrum)];
+    };
+    const std::vector<RenderHelpers::Event> fill { RenderHelpers::noteOn (0, 50), RenderHelpers::noteOn (gap, 47), RenderHelpers::noteOn (2 * gap, 45) };
+    const auto together = play (fill);
+    Measure::Signal alone (together.size(), 0.0f);
+    for (const auto& hit : fill)
+    {
+        const auto one = play ({ hit });
+        for (size_t i = 0; i < one.size(); ++i)
+            alone[i] += one[i];
+    }
+    double worst = 0.0;
+    for (size_t i = 0; i < together.size(); ++i)
+        worst = std::max (worst, (double) std::abs (together[i] - alone[i]));
+    EXPECT_LT (worst, 1.0e-6);
+
+    // The pitch under each hit: the last tom's the lowest.
+    const auto high = Measure::frequencyOverCycles (together, (size_t) (0.04 * rate), 3, rate);
+    const auto low = Measure::frequencyOverCycles (together, (size_t) (2 * gap + (int) (0.04 * rate)), 3, rate);
+    EXPECT_GT (high, 1.5 * low);
+}
+
+// A state from before the later drums gives them no key: nothing the old
+// session sends, on any key and channel, wakes one of them, and its own
+// drums play as before. Choosing a key map gives them their keys; a state
+// with all eight set travels whole, each setting of the setup among them.
+TEST (EightDrums, AnOldStateLeavesTheLaterDrumsSilentAndANewOneKeepsAllEight)
+{
+    juce::MemoryBlock old;
+    ASSERT_TRUE (juce::File (TAMBORIX_TEST_DATA_DIR).getChildFile ("before-pans.state").loadFileAsData (old));
+    auto processor = RenderHelpers::makeProcessor();
+    processor->setStateInformation (old.getData(), (int) old.getSize());
+    for (size_t slot = PlayerSetup::numFirstDrums; slot < PlayerSetup::numKeys; ++slot)
+        EXPECT_EQ (processor->getSetup().getKey (slot), PlayerSetup::noKey) << PlayerSetup::keyNames[slot];
+    EXPECT_EQ (processor->getSetup().getKeyMap(), PlayerSetup::KeyMap::tamborix) << "the first four still follow Tamborix's map";
+
+    std::vector<RenderHelpers::Event> everyKey;
+    for (int note = 0; note < 128; ++note)
+        for (const auto channel : { 1, 10 })
+            everyKey.push_back (RenderHelpers::noteOn (100 + 200 * note + channel, note, 1.0f, channel));
+    auto anyLaterAwake = false;
+    RenderHelpers::render (*processor, 48000.0, 256, 200 * 128 + 4800, everyKey, [&] (int)
+                           {
+                               const auto activity = processor->getActivity();
+                               for (size_t drum = PlayerSetup::numFirstDrums; drum < PlayerSetup::numDrums; ++drum)
+                                   anyLaterAwake = anyLaterAwake || activity.voicesAwake[drum];
+                           });
+    EXPECT_FALSE (anyLaterAwake);
+
+    processor->getSetup().useKeyMap (PlayerSetup::KeyMap::generalMidi);
+    EXPECT_EQ (processor->getSetup().getKey (9), 49);
+
+    // All eight set, through the state and back.
+    auto& setup = processor->getSetup();
+    for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
+    {
+        setup.setOutput (drum, drum % 3 == 0 ? PlayerSetup::Output::own : PlayerSetup::Output::mix);
+        setup.setChokeGroup (drum, (int) drum % 5);
+    }
+    setup.setKey (4, PlayerSetup::noKey);
+    setup.setKey (7, 48);
+    RenderHelpers::setParameter (*processor, "CYMBAL_PARTIALS", 3.0f);
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    auto restored = RenderHelpers::makeProcessor();
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
+    {
+        EXPECT_EQ (restored->getSetup().getOutput (drum), setup.getOutput (drum)) << drum;
+        EXPECT_EQ (restored->getSetup().getChokeGroup (drum), setup.getChokeGroup (drum)) << drum;
+    }
+    EXPECT_EQ (restored->getSetup().getKeys(), setup.getKeys());
+    EXPECT_EQ (restored->getApvts().getRawParameterValue ("CYMBAL_PARTIALS")->load(), 3.0f);
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    EXPECT_EQ (again, saved);
+}
