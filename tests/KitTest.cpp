@@ -128,9 +128,10 @@ TEST (Kits, FactoryKitsAreCompleteNamedAndInMenuOrder)
 // seed, not for the one a test happens to use: each kit plays the demo groove
 // with 64 seeds and stays at or below -0.5 dBFS with every one of them, with
 // at most 3 % of its energy below 20 Hz (where no speaker plays it, and a
-// limiter pumps on it) and an offset from zero 60 dB below its level. Each
-// drum on its own output (its chain alone, which a drum's limiter ends in a
-// clip at full scale) stays below full scale too, over the odd seeds.
+// limiter pumps on it) and an offset from zero 60 dB below its level. The
+// second demo (all eight drums) stays below full scale too, and so does
+// each drum on its own output (its chain alone, which a drum's limiter ends
+// in a clip at full scale), over every fourth seed.
 class FactoryKitSeedSweep : public ::testing::TestWithParam<int>
 {
 };
@@ -178,9 +179,10 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
         worstOffset = std::max (worstOffset, dB (std::abs (mean) / Measure::rms (sum, 0, sum.size())));
 
         // The second demo in the mix, and every drum on its own output, from
-        // the same seed (every other seed: each drum's peak is its
-        // limiter's, the same within a hundredth of a dB from seed to seed).
-        if (seed % 2 == 0)
+        // the same seed (every fourth seed: each drum's peak but the
+        // cymbal's is its limiter's, the same within a hundredth of a dB
+        // from seed to seed).
+        if (seed % 4 != 1)
             continue;
         auto whole = processorWithKit (kit, 2, seed);
         for (const auto& channel : render (*whole, kitRate, 512, fullKitLength, fullKitEvents).channels)

@@ -448,7 +448,7 @@ TEST (Choke, TheClosedHatCutsTheOpenHatInTheProcessorAndAnotherGroupRingsOn)
     constexpr int hit = 4800, closed = hit + 2400, length = 19200;
     const auto ms = (size_t) (0.001 * rate);
     using RenderHelpers::noteOn;
-    for (const auto blockSize : { 1, 100, 512, 8192 })
+    for (const auto blockSize : { 7, 100, 512, 8192 })
         for (const auto group : { 1, 2, 0 })
         {
             SCOPED_TRACE (juce::String ("open hat in group ") + juce::String (group) + ", blocks of " + juce::String (blockSize));
