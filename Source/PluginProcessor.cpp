@@ -270,9 +270,17 @@ void TamborixAudioProcessor::renderSlice (juce::AudioBuffer<float>& buffer, juce
 
     for (size_t drum = 0; drum < numDrums; ++drum)
     {
+        // An asleep drum with no event to wake it adds nothing anywhere: its
+        // bus, cleared, is all it gives.
+        const auto firstSlot = PlayerSetup::firstKeyOf (drum);
+        auto anyAwake = false;
+        for (auto slot = firstSlot; slot < firstSlot + PlayerSetup::keyCountOf (drum); ++slot)
+            anyAwake = anyAwake || voices[slot]->isAwake();
+        if (! anyAwake && midi.isEmpty())
+            continue;
+
         auto own = busChannels (buffer, busOfDrum (drum));
         const auto ownOutput = own.getNumChannels() > 0 && setup.getOutput (drum) == PlayerSetup::Output::own && busConnected (busOfDrum (drum));
-        const auto firstSlot = PlayerSetup::firstKeyOf (drum);
 
         if (drumsCopiedToOwnBuses && own.getNumChannels() > 0)
         {

@@ -1,13 +1,7 @@
 #include "Benchmark.h"
 
-#include "ParameterHost.h"
 #include "QuietConsole.h"
 #include "Renderer.h"
-
-#include "Drums/Clap.h"
-#include "Drums/Cymbal.h"
-#include "Drums/OpenHat.h"
-#include "Drums/Tom.h"
 
 #include <chrono>
 #include <map>
@@ -17,23 +11,20 @@ namespace
     constexpr double rate = 48000.0;
     constexpr double patternSeconds = 8.0;
 
-    // Each drum on every 16th note at 120 bpm.
-    std::vector<TimedEvent> densePattern()
+    // The first four drums' keys, and every key of the eight (the toms'
+    // three, the hats in their choke group among them).
+    constexpr int firstFourKeys[] = { 36, 38, 42, 43 };
+    constexpr int everyKey[] = { 36, 38, 42, 43, 39, 46, 45, 47, 50, 49 };
+
+    // Each of the keys on every 16th note at 120 bpm.
+    template <size_t N>
+    std::vector<TimedEvent> densePattern (const int (&keys)[N])
     {
         std::vector<TimedEvent> events;
         const auto sixteenth = static_cast<juce::int64> (rate * 60.0 / 120.0 / 4.0);
         for (juce::int64 at = 0; at < static_cast<juce::int64> (rate * patternSeconds); at += sixteenth)
-            for (int note : { 36, 38, 42, 43 })
+            for (int note : keys)
                 events.push_back ({ at, juce::MidiMessage::noteOn (1, note, 0.8f) });
-        return events;
-    }
-
-    // One hit of each drum.
-    std::vector<TimedEvent> hitOfEach()
-    {
-        std::vector<TimedEvent> events;
-        for (int note : { 36, 38, 42, 43 })
-            events.push_back ({ 0, juce::MidiMessage::noteOn (1, note, 0.8f) });
         return events;
     }
 
@@ -64,13 +55,14 @@ namespace
     };
 
     // Seconds of work per second of audio for one pattern, timing the
-    // processor's blocks alone: "dense" plays the pattern; "pattern" has the
+    // processor's blocks alone: "dense" plays the pattern of the first four
+    // drums, "dense8" every key of the eight on every 16th; "pattern" has the
     // sequencer play it on its own clock, "host" following a host's
     // transport (placing the host's rounded position on the samples),
     // "humanised" on its own clock with humanise at its most (20 ms, 30 %);
     // "timbre" is "dense" with every timbre setting away from its default
     // (a held body, a click, wires, a dark hat, a lifted wood block);
-    // "idle" plays one hit of each drum, waits
+    // "idle" plays one hit of every drum, waits
     // (untimed) until every tail has died, then times silence; "silent" times
     // an instance that never plays.
     double timeProcessor (const juce::String& pattern, int blockSize)
@@ -107,7 +99,7 @@ namespace
             auto* play = processor.getApvts().getParameter ("PATTERN_PLAY");
             play->setValueNotifyingHost (1.0f);
         }
-        else if (pattern == "dense" || pattern == "timbre")
+        else if (pattern == "dense" || pattern == "dense8" || pattern == "timbre")
         {
             if (pattern == "timbre")
                 for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
@@ -116,15 +108,15 @@ namespace
                     auto* parameter = processor.getApvts().getParameter (id);
                     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
                 }
-            for (const auto& event : densePattern())
+            for (const auto& event : pattern == "dense8" ? densePattern (everyKey) : densePattern (firstFourKeys))
                 if (const auto block = static_cast<int> (event.sample / blockSize); block < blocks)
                     midi[static_cast<size_t> (block)].addEvent (event.message, static_cast<int> (event.sample % blockSize));
         }
         else if (pattern == "idle")
         {
             juce::MidiBuffer hits;
-            for (const auto& hit : hitOfEach())
-                hits.addEvent (hit.message, 0);
+            for (const auto note : everyKey)
+                hits.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
             for (int block = 0; block == 0 || (processor.getActivity().anythingAwake() && block * blockSize < 120 * rate); ++block)
             {
                 processor.processBlock (buffer, hits);
@@ -313,78 +305,6 @@ namespace
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (blocks * blockSize / rate);
     }
 
-    // Seconds of work per second of audio for one new drum on every 16th
-    // at 120 BPM (the toms: all three), in stereo, as a voice renders in
-    // the processor: each in its own synthesisers, with the global effects'
-    // parameters beside its own (the hats take the global effects and leave
-    // them alone).
-    template <typename Parameters>
-    double timeNewDrum (int blockSize, const std::function<void (Parameters&, GlobalEffects&, std::vector<DrumVoice*>&)>& make)
-    {
-        ParameterHost host;
-        auto list = Parameters::getParameters();
-        for (auto& global : GlobalEffectsParameters::getParameters())
-            list.push_back (std::move (global));
-        juce::AudioProcessorValueTreeState tree (host, nullptr, "PARAMETERS", { std::make_move_iterator (list.begin()), std::make_move_iterator (list.end()) });
-        Parameters parameters (tree);
-        GlobalEffectsParameters globalParameters (tree);
-        GlobalEffects globalEffects (globalParameters);
-        std::vector<DrumVoice*> voices;
-        make (parameters, globalEffects, voices);
-        std::vector<std::unique_ptr<DrumSynthesiser>> synths;
-        for (auto* voice : voices)
-        {
-            auto& synth = *synths.emplace_back (std::make_unique<DrumSynthesiser>());
-            synth.addSound (new SynthSound());
-            synth.addVoice (voice);
-            synth.setCurrentPlaybackSampleRate (rate);
-            voice->prepareToPlay (rate, blockSize, 2);
-        }
-
-        const auto blocks = static_cast<int> (patternSeconds * rate) / blockSize;
-        const auto sixteenth = static_cast<juce::int64> (rate * 60.0 / 120.0 / 4.0);
-        std::vector<juce::MidiBuffer> midi (static_cast<size_t> (blocks));
-        for (juce::int64 at = 0; at < (juce::int64) blocks * blockSize; at += sixteenth)
-            for (auto* voice : voices)
-                midi[(size_t) (at / blockSize)].addEvent (juce::MidiMessage::noteOn (1, voice->getOwnNote(), 0.8f), (int) (at % blockSize));
-
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::ScopedNoDenormals noDenormals;
-        const auto start = std::chrono::steady_clock::now();
-        for (auto& events : midi)
-        {
-            buffer.clear();
-            for (auto& synth : synths)
-                synth->renderNextBlock (buffer, events, 0, blockSize);
-        }
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / (blocks * blockSize / rate);
-    }
-
-    double timeNewDrum (const juce::String& drum, int blockSize)
-    {
-        QuietConsole quiet;
-        if (drum == "clap")
-            return timeNewDrum<ClapParameters> (blockSize, [] (ClapParameters& p, GlobalEffects&, std::vector<DrumVoice*>& v)
-                                                {
-                                                    v.push_back (new Clap (p));
-                                                });
-        if (drum == "toms")
-            return timeNewDrum<TomParameters> (blockSize, [] (TomParameters& p, GlobalEffects&, std::vector<DrumVoice*>& v)
-                                               {
-                                                   for (const auto r : { Tom::Register::low, Tom::Register::mid, Tom::Register::high })
-                                                       v.push_back (new Tom (p, r));
-                                               });
-        if (drum == "cymbal")
-            return timeNewDrum<CymbalParameters> (blockSize, [] (CymbalParameters& p, GlobalEffects&, std::vector<DrumVoice*>& v)
-                                                  {
-                                                      v.push_back (new Cymbal (p));
-                                                  });
-        return timeNewDrum<OpenHatParameters> (blockSize, [] (OpenHatParameters& p, GlobalEffects& g, std::vector<DrumVoice*>& v)
-                                               {
-                                                   v.push_back (new OpenHat (g, p, 0));
-                                               });
-    }
-
     double median (std::vector<double> values)
     {
         std::sort (values.begin(), values.end());
@@ -397,7 +317,7 @@ namespace Benchmark
     void run (std::ostream& out, int runs)
     {
         const int blockSizes[] = { 32, 128, 512 };
-        const char* patterns[] = { "dense", "timbre", "pattern", "host", "humanised", "idle", "silent", "floor", "floor-mono" };
+        const char* patterns[] = { "dense", "dense8", "timbre", "pattern", "host", "humanised", "idle", "silent", "floor", "floor-mono" };
 
         out << "Tamborix benchmark: 48 kHz stereo, one thread, median of " << runs << " runs of "
             << patternSeconds << " s each\n\n";
@@ -431,7 +351,7 @@ namespace Benchmark
             return median (ratios);
         };
 
-        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent   pattern/dense   host/dense   humanised/dense   timbre/dense\n";
+        out << "\nblock   dense/floor   dense/floor-mono   dense/idle   dense/silent   pattern/dense   host/dense   humanised/dense   timbre/dense   dense8/dense\n";
         for (auto blockSize : blockSizes)
         {
             out << juce::String (blockSize).paddedLeft (' ', 5)
@@ -442,31 +362,8 @@ namespace Benchmark
                 << juce::String (1.0 / ratio ("pattern", blockSize), 3).paddedLeft (' ', 16)
                 << juce::String (1.0 / ratio ("host", blockSize), 3).paddedLeft (' ', 13)
                 << juce::String (1.0 / ratio ("humanised", blockSize), 3).paddedLeft (' ', 18)
-                << juce::String (1.0 / ratio ("timbre", blockSize), 3).paddedLeft (' ', 15) << "\n";
-        }
-
-        // The drums the processor does not play yet, each alone on every
-        // 16th: what each would add to the dense row, and the four together.
-        const char* newDrums[] = { "clap", "openhat", "toms", "cymbal" };
-        std::map<juce::String, std::map<int, std::vector<double>>> added;
-        for (int i = 0; i < runs; ++i)
-            for (auto blockSize : blockSizes)
-                for (const juce::String drum : newDrums)
-                    added[drum][blockSize].push_back (timeNewDrum (drum, blockSize) * 1.0e9 / rate);
-        out << "\nnew drums, each alone on every 16th (not yet played by the processor): ns per sample frame, and dense + all four over dense\n";
-        out << "block      clap   openhat      toms    cymbal   (dense + all)/dense\n";
-        for (auto blockSize : blockSizes)
-        {
-            out << juce::String (blockSize).paddedLeft (' ', 5);
-            auto sum = 0.0;
-            for (const juce::String drum : newDrums)
-            {
-                const auto nanoseconds = median (added[drum][blockSize]);
-                sum += nanoseconds;
-                out << juce::String (nanoseconds, 1).paddedLeft (' ', 10);
-            }
-            const auto dense = median (rounds["dense"][blockSize]);
-            out << juce::String ((dense + sum) / dense, 2).paddedLeft (' ', 22) << "\n";
+                << juce::String (1.0 / ratio ("timbre", blockSize), 3).paddedLeft (' ', 15)
+                << juce::String (1.0 / ratio ("dense8", blockSize), 3).paddedLeft (' ', 15) << "\n";
         }
     }
 } // namespace Benchmark
