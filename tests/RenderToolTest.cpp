@@ -947,7 +947,7 @@ TEST_F (RenderTool, DrawsTheFactoryKitsSideBySide)
     ASSERT_EQ (runTool ({ "--plot-kits", path ("kits.png"), "--seed", "1" }).exitCode, 0);
     const auto image = juce::ImageFileFormat::loadFrom (folder.getChildFile ("kits.png"));
     ASSERT_TRUE (image.isValid());
-    EXPECT_GT (image.getWidth(), 1000);
+    EXPECT_GT (image.getWidth(), 8 * 200) << "a column per drum, the eight";
     EXPECT_GT (image.getHeight(), 16 * 70) << "a row per kit";
 }
 

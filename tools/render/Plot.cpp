@@ -24,7 +24,17 @@ namespace
         { 38, "snare", juce::Colour (0xfff2c14e) },
         { 42, "hi-hat", juce::Colour (0xff5ec8e5) },
         { 43, "wood block", juce::Colour (0xff9be564) },
+        { 39, "clap", juce::Colour (0xffe58ad8) },
+        { 46, "open hat", juce::Colour (0xff4a8bff) },
+        { 45, "low tom", juce::Colour (0xffd98a4a) },
+        { 47, "mid tom", juce::Colour (0xffd98a4a) },
+        { 50, "high tom", juce::Colour (0xffd98a4a) },
+        { 49, "cymbal", juce::Colour (0xffc9c9c9) },
     };
+
+    // The kits' picture's columns, kick to cymbal: each drum's style (the
+    // toms' the mid tom's, whose hit the column shows).
+    constexpr size_t kitColumnStyles[] = { 0, 1, 2, 3, 4, 5, 7, 9 };
 
     // Dark blue through red to yellow-white, for 0..1.
     juce::Colour heat (float level)
@@ -157,8 +167,9 @@ namespace Plot
 {
     juce::Image drawKits (const std::vector<KitHits>& kits, double sampleRate)
     {
-        constexpr int nameWidth = 130, headerHeight = 40, cellWidth = 315, cellHeight = 76, pad = 4;
-        const auto imageWidth = nameWidth + 4 * cellWidth + right;
+        constexpr int nameWidth = 130, headerHeight = 40, cellWidth = 210, cellHeight = 76, pad = 4;
+        constexpr auto columns = (int) std::size (kitColumnStyles);
+        const auto imageWidth = nameWidth + columns * cellWidth + right;
         const auto imageHeight = headerHeight + (int) kits.size() * cellHeight + 30;
         juce::Image image (juce::Image::RGB, imageWidth, imageHeight, true);
         juce::Graphics g (image);
@@ -167,11 +178,12 @@ namespace Plot
         g.setColour (axis);
         g.setFont (13.0f);
         g.drawText ("Tamborix kits: each drum hit alone, its first second drawn to its own peak (above), and its spectrum from 30 Hz to 20 kHz (below)",
-                    nameWidth, 4, 4 * cellWidth, 16, juce::Justification::centredLeft);
-        for (size_t d = 0; d < std::size (drumStyles); ++d)
+                    nameWidth, 4, columns * cellWidth, 16, juce::Justification::centredLeft);
+        for (size_t d = 0; d < std::size (kitColumnStyles); ++d)
         {
-            g.setColour (drumStyles[d].colour);
-            g.drawText (drumStyles[d].name, nameWidth + (int) d * cellWidth, 20, cellWidth, 16, juce::Justification::centred);
+            const auto& style = drumStyles[kitColumnStyles[d]];
+            g.setColour (style.colour);
+            g.drawText (style.name, nameWidth + (int) d * cellWidth, 20, cellWidth, 16, juce::Justification::centred);
         }
 
         for (size_t k = 0; k < kits.size(); ++k)
@@ -192,7 +204,7 @@ namespace Plot
                 if (const auto peak = scaled.getMagnitude (0, scaled.getNumSamples()); peak > 0.0f)
                     scaled.applyGain (0.95f / peak);
                 drawWaveform (g, scaled, wave);
-                drawSpectrum (g, kits[k].hits[d], area, sampleRate, drumStyles[d].colour);
+                drawSpectrum (g, kits[k].hits[d], area, sampleRate, drumStyles[kitColumnStyles[d]].colour);
                 g.setColour (axis.withAlpha (0.4f));
                 g.drawRect (cell.expanded (1));
             }
@@ -202,7 +214,7 @@ namespace Plot
         g.setColour (axis);
         g.setFont (11.0f);
         const auto maxHz = std::min (20000.0, sampleRate / 2.0);
-        for (size_t d = 0; d < std::size (drumStyles); ++d)
+        for (size_t d = 0; d < std::size (kitColumnStyles); ++d)
             for (double hz : { 100.0, 1000.0, 10000.0 })
             {
                 const auto x = nameWidth + (int) d * cellWidth + pad + (int) std::lround (std::log (hz / 30.0) / std::log (maxHz / 30.0) * (cellWidth - 2 * pad));

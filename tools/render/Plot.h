@@ -1,5 +1,7 @@
 #pragma once
 
+#include "State/PlayerSetup.h"
+
 #include "RenderJob.h"
 
 // A picture of a render: the waveform above a spectrogram, on one time axis,
@@ -12,7 +14,7 @@ namespace Plot
     struct KitHits
     {
         juce::String name;
-        std::array<juce::AudioBuffer<float>, 4> hits;
+        std::array<juce::AudioBuffer<float>, PlayerSetup::numDrums> hits; // kick to cymbal (the mid tom)
     };
 
     // A grid: a row per kit, a column per drum, each cell the hit's waveform

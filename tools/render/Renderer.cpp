@@ -446,9 +446,9 @@ namespace Renderer
         return findKit (processor, name);
     }
 
-    std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, 4>>> renderKitHits (const RenderJob& job)
+    std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, PlayerSetup::numDrums>>> renderKitHits (const RenderJob& job)
     {
-        std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, 4>>> kits;
+        std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, PlayerSetup::numDrums>>> kits;
         auto hitJob = job;
         hitJob.channels = 1;
         hitJob.tailSeconds = 1.0;
@@ -460,13 +460,15 @@ namespace Renderer
         TamborixAudioProcessor lister;
         for (const auto& kit : Kits::factoryKits (lister.getApvts()))
         {
-            kits.emplace_back (kit.name, std::array<juce::AudioBuffer<float>, 4> {});
-            for (size_t d = 0; d < 4; ++d)
+            kits.emplace_back (kit.name, std::array<juce::AudioBuffer<float>, PlayerSetup::numDrums> {});
+            for (size_t d = 0; d < PlayerSetup::numDrums; ++d)
             {
                 auto made = makeProcessor (hitJob);
                 auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
                 Kits::apply (kit, processor.getApvts());
-                kits.back().second[d] = render (processor, { { 0, juce::MidiMessage::noteOn (1, processor.getSetup().getKey (d), 1.0f) } }, hitJob);
+                // The toms by the mid tom.
+                const auto slot = PlayerSetup::firstKeyOf (d) + (PlayerSetup::keyCountOf (d) > 1 ? 1 : 0);
+                kits.back().second[d] = render (processor, { { 0, juce::MidiMessage::noteOn (1, processor.getSetup().getKey (slot), 1.0f) } }, hitJob);
             }
         }
         return kits;

@@ -103,9 +103,10 @@ namespace Renderer
     // description.
     juce::String kitListing();
 
-    // Each factory kit's four drums, each hit alone at full velocity and
-    // rendered for a second in mono, with the job's rate and seed.
-    std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, 4>>> renderKitHits (const RenderJob& job);
+    // Each factory kit's drums, kick to cymbal (the toms by the mid tom),
+    // each hit alone at full velocity and rendered for a second in mono,
+    // with the job's rate and seed.
+    std::vector<std::pair<juce::String, std::array<juce::AudioBuffer<float>, PlayerSetup::numDrums>>> renderKitHits (const RenderJob& job);
 
     // The notes of the job's pattern (--pattern, --bars, --tempo, from the
     // bank of --patterns or the state), as a MIDI file and as the render's
