@@ -26,9 +26,15 @@ namespace
 
     // Every key slot: the toms' three share their level.
     const Drum drums[] = {
-        { "kick", 36, "KICK_LEVEL", 0 },     { "snare", 38, "SNARE_LEVEL", 1 },  { "hi-hat", 42, "HIHAT_LEVEL", 2 },
-        { "wood block", 43, "WOOD_LEVEL", 3 }, { "clap", 39, "CLAP_LEVEL", 4 },   { "open hat", 46, "OPENHAT_LEVEL", 5 },
-        { "low tom", 45, "TOM_LEVEL", 6 },   { "mid tom", 47, "TOM_LEVEL", 7 },  { "high tom", 50, "TOM_LEVEL", 8 },
+        { "kick", 36, "KICK_LEVEL", 0 },
+        { "snare", 38, "SNARE_LEVEL", 1 },
+        { "hi-hat", 42, "HIHAT_LEVEL", 2 },
+        { "wood block", 43, "WOOD_LEVEL", 3 },
+        { "clap", 39, "CLAP_LEVEL", 4 },
+        { "open hat", 46, "OPENHAT_LEVEL", 5 },
+        { "low tom", 45, "TOM_LEVEL", 6 },
+        { "mid tom", 47, "TOM_LEVEL", 7 },
+        { "high tom", 50, "TOM_LEVEL", 8 },
         { "cymbal", 49, "CYMBAL_LEVEL", 9 },
     };
 
