@@ -135,7 +135,8 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto numChannels = std::min (buffer.getNumChannels(), preparedChannels);
 
     // The steps of the patterns join the host's notes, on the drums' keys.
-    auto& events = sequencer.process (midi, numSamples, getPlayHead(), setup.getFirstDrumsKeys());
+    static_assert (Pattern::numKeys == (int) PlayerSetup::numKeys && Pattern::tomRow == (int) PlayerSetup::tomDrum);
+    auto& events = sequencer.process (midi, numSamples, getPlayHead(), setup.getKeys());
 
     if (numSamples <= preparedBlockSize && numChannels == buffer.getNumChannels())
     {

@@ -17,7 +17,9 @@
 namespace
 {
     constexpr double humaniseRate = 48000.0;
-    const std::array<int, Pattern::numDrums> humaniseKeys { 36, 38, 42, 43 };
+    // The first four drums on Tamborix's keys, the later ones on none, as
+    // in a session from before them: the files below were pinned then.
+    const Pattern::Keys humaniseKeys { 36, 38, 42, 43, -1, -1, -1, -1, -1, -1 };
 
     // Every step of every drum on at velocity 90 (so no move is cut off at
     // 127), 64 1/16 steps; the hats rolled three times on every fourth step.
@@ -280,8 +282,10 @@ TEST (Humanise, AJumpOrAStopDropsWhatWaited)
 
 // With humanise off, every factory pattern's MIDI file is the one it was
 // (4 bars at 97.3 BPM with seed 7, so that chances are drawn; the files'
-// FNV-1a fingerprints from before humanise was written). Its render comes from that file,
-// so that stays too.
+// FNV-1a fingerprints from before humanise was written), on the keys of a
+// session from before the later drums (their rows, which the factory
+// grooves gained, have no key there and draw from generators of their own).
+// Its render comes from that file, so that stays too.
 TEST (Humanise, OffTheFactoryPatternsFilesAreTheOnesTheyWere)
 {
     const juce::uint64 fingerprints[PatternBank::numPatterns] = {
@@ -305,7 +309,7 @@ TEST (Humanise, OffTheFactoryPatternsFilesAreTheOnesTheyWere)
     for (int p = 0; p < PatternBank::numPatterns; ++p)
     {
         juce::MemoryOutputStream out;
-        PatternMidi::midiFileOf (PatternBank::factory(), p, 4, 97.3, { 36, 38, 42, 43 }, 7).writeTo (out, 1);
+        PatternMidi::midiFileOf (PatternBank::factory(), p, 4, 97.3, humaniseKeys, 7).writeTo (out, 1);
         EXPECT_EQ (fingerprintOf (out.getData(), out.getDataSize()), fingerprints[p]) << "pattern " << p + 1;
     }
 }

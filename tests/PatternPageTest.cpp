@@ -97,7 +97,7 @@ namespace
         auto& sequencer = processor.getSequencer();
         setParameter (processor, SequencerParameters::playId, 1.0f);
         std::map<int, int> counts;
-        const std::array<int, 4> drumKeys { 36, 38, 42, 43 };
+        const auto drumKeys = PlayerSetup::tamborixKeys;
         sequencer.setInternalPlaying (false);
         sequencer.setInternalPlaying (true);
         for (int block = 0; block < 96000 / 512; ++block)
@@ -434,6 +434,37 @@ TEST (EditorWindow, CtrlAndADragRollAStep)
     EXPECT_NE (gap, bar);
 }
 
+// The page's eight rows, the toms' among them: Alt and a drag up or down
+// on a toms' step chooses its tom (a tom higher every 12 pixels up, held
+// at the low and high), one step of the history; Alt on another row is a
+// velocity drag as without it.
+TEST (EditorWindow, AltAndADragChooseATomsStepsTom)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    Page page;
+    auto& history = page.processor->getHistory();
+    auto step = [&] (int drum, int k)
+    {
+        return page.sequencer().getPatterns().get().patterns[0].rows[(size_t) drum][(size_t) k];
+    };
+    for (int drum = 0; drum < Pattern::numDrums; ++drum)
+        EXPECT_TRUE (page.view().getGrid().getBounds().contains (page.view().getStepBounds (drum, 15))) << drum;
+    const auto alt = juce::ModifierKeys::altModifier;
+    ASSERT_FALSE (step (6, 1).on);
+    page.window->drag (page.stepAt (6, 1), { 0.0f, -3.0f }, 5, alt); // 15 pixels up: the high tom
+    EXPECT_TRUE (step (6, 1).on);
+    EXPECT_EQ (step (6, 1).tom, PatternStep::highTom);
+    EXPECT_EQ (history.getUndoName(), "Toms step 2 tom");
+    page.window->drag (page.stepAt (6, 1), { 0.0f, 3.0f }, 20, alt); // far down: the low tom
+    EXPECT_EQ (step (6, 1).tom, PatternStep::lowTom);
+    EXPECT_EQ (step (6, 1).velocity, 100) << "the velocity as it was";
+    history.undo();
+    EXPECT_EQ (step (6, 1).tom, PatternStep::highTom);
+    page.window->drag (page.stepAt (4, 3), { 0.0f, -2.0f }, 5, alt);
+    EXPECT_EQ (step (4, 3).velocity, 110) << "a clap's step takes the drag as its velocity";
+}
+
 // Mute silences a drum's steps and solo isolates them (a mute still holds
 // under a solo); neither is a step of the history or a change of the
 // pattern, and both survive a save.
@@ -510,7 +541,8 @@ TEST (EditorWindow, ThePatternNotesCanBeOffAndSayWhenTheyCoverADrumsKey)
     EXPECT_EQ (page.processor->getHistory().getUndoName(), "pattern notes");
 
     // Note 75 (pattern 4 by default) chooses nothing now.
-    const std::array<int, 4> drumKeys { 74, 38, 42, 43 };
+    auto drumKeys = PlayerSetup::tamborixKeys;
+    drumKeys[0] = 74;
     setParameter (*page.processor, SequencerParameters::playId, 1.0f);
     juce::MidiBuffer choose;
     choose.addEvent (juce::MidiMessage::noteOn (1, 75, (juce::uint8) 100), 0);
@@ -659,7 +691,7 @@ TEST (EditorWindow, ExportMidiWritesThePatternOrSaysWhyAndTheDragFolderIsSafe)
     ASSERT_TRUE (midi.readFrom (in));
     EXPECT_EQ (midi.getTrack (0)->getEndTime(), 4 * 4 * 1200.0) << "four bars by default";
     juce::MemoryOutputStream expected;
-    PatternMidi::midiFileOf (page.sequencer().getPatterns().get(), 0, 4, 120.0, page.processor->getSetup().getFirstDrumsKeys(), std::nullopt).writeTo (expected, 1);
+    PatternMidi::midiFileOf (page.sequencer().getPatterns().get(), 0, 4, 120.0, page.processor->getSetup().getKeys(), std::nullopt).writeTo (expected, 1);
     juce::MemoryBlock written;
     file.loadFileAsData (written);
     EXPECT_EQ (written, expected.getMemoryBlock()) << "pattern 1 has no chance steps: the same bytes";

@@ -247,41 +247,9 @@ TEST_P (PluginFormat, EachDrumNoteSoundsAndOtherNotesDoNot)
     };
 
     EXPECT_EQ (peakAfter (60), 0.0f);
-    for (int note : { 36, 38, 42, 43 })
+    for (int note : { 36, 38, 42, 43, 39, 46, 45, 47, 50, 49 })
         EXPECT_GT (peakAfter (note), 0.01f) << "note " << note;
     instance->releaseResources();
-}
-
-TEST_P (PluginFormat, StateSavedByOneInstanceRestoresInAnother)
-{
-    auto source = instantiate (loaded);
-    auto target = instantiate (loaded);
-    ASSERT_NE (source, nullptr);
-    ASSERT_NE (target, nullptr);
-    source->prepareToPlay (48000.0, 512);
-    target->prepareToPlay (48000.0, 512);
-
-    auto* level = findByName (*source, "Kick Level");
-    auto* saturation = findByName (*source, "Global Saturation");
-    ASSERT_NE (level, nullptr);
-    ASSERT_NE (saturation, nullptr);
-    level->setValueNotifyingHost (0.2f);
-    saturation->setValueNotifyingHost (0.7f);
-
-    // An LV2 host passes parameter changes in with the next block of audio.
-    renderOneBlock (*source);
-
-    juce::MemoryBlock state;
-    source->getStateInformation (state);
-    ASSERT_GT (state.getSize(), 0u);
-
-    target->setStateInformation (state.getData(), (int) state.getSize());
-    renderOneBlock (*target);
-
-    // The plug-in snaps a value to its parameter's step, hence the tolerance.
-    EXPECT_NEAR (findByName (*target, "Kick Level")->getValue(), 0.2f, 0.01f);
-    EXPECT_NEAR (findByName (*target, "Global Saturation")->getValue(), 0.7f, 0.01f);
-    EXPECT_NEAR (findByName (*target, "Global Delay")->getValue(), 0.0f, 1.0e-6f);
 }
 
 namespace
@@ -346,6 +314,61 @@ namespace
     }
 } // namespace
 
+TEST_P (PluginFormat, StateSavedByOneInstanceRestoresInAnother)
+{
+    auto source = instantiate (loaded);
+    auto target = instantiate (loaded);
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+    source->prepareToPlay (48000.0, 512);
+    target->prepareToPlay (48000.0, 512);
+
+    auto* level = findByName (*source, "Kick Level");
+    auto* saturation = findByName (*source, "Global Saturation");
+    auto* tomPitch = findByName (*source, "Tom Pitch");
+    ASSERT_NE (level, nullptr);
+    ASSERT_NE (saturation, nullptr);
+    ASSERT_NE (tomPitch, nullptr);
+    level->setValueNotifyingHost (0.2f);
+    saturation->setValueNotifyingHost (0.7f);
+    tomPitch->setValueNotifyingHost (0.4f);
+    // The player's setup of the later drums, as a session holds it.
+    ASSERT_TRUE (editOwnState (*source, isVst3(), [] (juce::XmlElement& state)
+                               {
+                                   state.setAttribute ("lowtomKey", "41");
+                                   state.setAttribute ("clapKey", "none");
+                                   state.setAttribute ("openhatChoke", "3");
+                                   state.setAttribute ("cymbalOutput", "own");
+                               }));
+
+    // An LV2 host passes parameter changes in with the next block of audio.
+    renderOneBlock (*source);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    renderOneBlock (*target);
+
+    // The plug-in snaps a value to its parameter's step, hence the tolerance.
+    EXPECT_NEAR (findByName (*target, "Kick Level")->getValue(), 0.2f, 0.01f);
+    EXPECT_NEAR (findByName (*target, "Global Saturation")->getValue(), 0.7f, 0.01f);
+    EXPECT_NEAR (findByName (*target, "Global Delay")->getValue(), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (findByName (*target, "Tom Pitch")->getValue(), 0.4f, 0.01f);
+    juce::StringPairArray setup;
+    ASSERT_TRUE (editOwnState (*target, isVst3(), [&] (juce::XmlElement& state)
+                               {
+                                   for (const auto* name : { "lowtomKey", "clapKey", "cymbalKey", "openhatChoke", "cymbalOutput" })
+                                       setup.set (name, state.getStringAttribute (name));
+                               }));
+    EXPECT_EQ (setup["lowtomKey"], "41");
+    EXPECT_EQ (setup["clapKey"], "none");
+    EXPECT_EQ (setup["cymbalKey"], "49");
+    EXPECT_EQ (setup["openhatChoke"], "3");
+    EXPECT_EQ (setup["cymbalOutput"], "own");
+}
+
 // Sound B beside the live A, and B live, saved through the host and restored
 // in another instance through the host: both come back. A state without a
 // second sound (every state from before A/B) stays without one: B equals A.
@@ -403,74 +426,82 @@ TEST_P (PluginFormat, BothSoundsSurviveTheHostsSaveAndRestore)
     }
 }
 
-// A saved session that puts the kick on its own output, hard left, under
-// heavy global effects: with the kick's bus on, the kick plays there alone
-// (nothing on its right channel, where a centred snare would show) and the
-// mix holds no kick; with the bus off, the kick plays in the mix.
+// A saved session that puts the kick (or the cymbal, on the last of the
+// drums' buses) on its own output, hard left, under heavy global effects:
+// with its bus on, the drum plays there alone (nothing on its right
+// channel, where a centred snare would show) and the mix holds none of it;
+// with the bus off, it plays in the mix.
 TEST_P (PluginFormat, ADrumOnItsOwnOutputPlaysOnItsBusOrElseInTheMix)
 {
-    for (const auto busOn : { true, false })
+    // The kick on the first drum's bus, and the cymbal on the last.
+    const struct
     {
-        SCOPED_TRACE (busOn ? "the kick's bus on" : "the kick's bus off");
-        auto instance = instantiate (loaded);
-        ASSERT_NE (instance, nullptr);
-        auto layout = instance->getBusesLayout();
-        layout.getChannelSet (false, 1) = busOn ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
-        ASSERT_TRUE (instance->setBusesLayout (layout));
-
-        ASSERT_TRUE (editOwnState (*instance, isVst3(), [] (juce::XmlElement& state)
-                                   {
-                                       state.setAttribute ("kickOutput", "own");
-                                       setParam (state, "KICK_PAN", -1.0f);
-                                       setParam (state, "GLOBAL_SATURATION_LEVEL", 0.8f);
-                                       setParam (state, "GLOBAL_CUTOFF", 3000.0f);
-                                   }));
-
-        instance->prepareToPlay (48000.0, 512);
-        const auto channels = instance->getTotalNumOutputChannels();
-        ASSERT_EQ (channels, busOn ? 4 : 2);
-        juce::AudioBuffer<float> buffer (channels, 512);
-        juce::MidiBuffer midi;
-        constexpr int snareBlock = 60, blocks = 100;
-        std::vector<float> mainBefore, mainAfter, kickLeft, kickRight;
-        for (int block = 0; block < blocks; ++block)
+        int bus, note;
+        const char *name, *panId;
+    } drums[] = { { 1, 36, "kick", "KICK_PAN" }, { 8, 49, "cymbal", "CYMBAL_PAN" } };
+    for (const auto& drum : drums)
+        for (const auto busOn : { true, false })
         {
-            midi.clear();
-            if (block == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
-            if (block == snareBlock)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 38, 1.0f), 0);
-            buffer.clear();
-            instance->processBlock (buffer, midi);
-            auto peakOf = [&] (int channel)
+            SCOPED_TRACE (juce::String (drum.name) + (busOn ? "'s bus on" : "'s bus off"));
+            auto instance = instantiate (loaded);
+            ASSERT_NE (instance, nullptr);
+            auto layout = instance->getBusesLayout();
+            layout.getChannelSet (false, drum.bus) = busOn ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+            ASSERT_TRUE (instance->setBusesLayout (layout));
+
+            ASSERT_TRUE (editOwnState (*instance, isVst3(), [&] (juce::XmlElement& state)
+                                       {
+                                           state.setAttribute (juce::String (drum.name) + "Output", "own");
+                                           setParam (state, drum.panId, -1.0f);
+                                           setParam (state, "GLOBAL_SATURATION_LEVEL", 0.8f);
+                                           setParam (state, "GLOBAL_CUTOFF", 3000.0f);
+                                       }));
+
+            instance->prepareToPlay (48000.0, 512);
+            const auto channels = instance->getTotalNumOutputChannels();
+            ASSERT_EQ (channels, busOn ? 4 : 2);
+            juce::AudioBuffer<float> buffer (channels, 512);
+            juce::MidiBuffer midi;
+            constexpr int snareBlock = 60, blocks = 100;
+            std::vector<float> mainBefore, mainAfter, kickLeft, kickRight;
+            for (int block = 0; block < blocks; ++block)
             {
-                return buffer.getMagnitude (channel, 0, buffer.getNumSamples());
+                midi.clear();
+                if (block == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, drum.note, 1.0f), 0);
+                if (block == snareBlock)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 38, 1.0f), 0);
+                buffer.clear();
+                instance->processBlock (buffer, midi);
+                auto peakOf = [&] (int channel)
+                {
+                    return buffer.getMagnitude (channel, 0, buffer.getNumSamples());
+                };
+                (block < snareBlock ? mainBefore : mainAfter).push_back (std::max (peakOf (0), peakOf (1)));
+                if (busOn)
+                {
+                    kickLeft.push_back (peakOf (2));
+                    kickRight.push_back (peakOf (3));
+                }
+            }
+
+            const auto maxOf = [] (const std::vector<float>& v)
+            {
+                return v.empty() ? 0.0f : *std::max_element (v.begin(), v.end());
             };
-            (block < snareBlock ? mainBefore : mainAfter).push_back (std::max (peakOf (0), peakOf (1)));
+            EXPECT_GT (maxOf (mainAfter), 0.01f) << "the snare plays in the mix";
             if (busOn)
             {
-                kickLeft.push_back (peakOf (2));
-                kickRight.push_back (peakOf (3));
+                EXPECT_EQ (maxOf (mainBefore), 0.0f) << "the drum is out of the mix";
+                EXPECT_GT (maxOf (kickLeft), 0.01f) << "the drum plays on its bus";
+                EXPECT_EQ (maxOf (kickRight), 0.0f) << "the drum's bus holds the drum alone, hard left";
             }
+            else
+            {
+                EXPECT_GT (maxOf (mainBefore), 0.01f) << "the drum plays in the mix";
+            }
+            instance->releaseResources();
         }
-
-        const auto maxOf = [] (const std::vector<float>& v)
-        {
-            return v.empty() ? 0.0f : *std::max_element (v.begin(), v.end());
-        };
-        EXPECT_GT (maxOf (mainAfter), 0.01f) << "the snare plays in the mix";
-        if (busOn)
-        {
-            EXPECT_EQ (maxOf (mainBefore), 0.0f) << "the kick is out of the mix";
-            EXPECT_GT (maxOf (kickLeft), 0.01f) << "the kick plays on its bus";
-            EXPECT_EQ (maxOf (kickRight), 0.0f) << "the kick's bus holds the kick alone, hard left";
-        }
-        else
-        {
-            EXPECT_GT (maxOf (mainBefore), 0.01f) << "the kick plays in the mix";
-        }
-        instance->releaseResources();
-    }
 }
 
 // A plug-in that allocates while it processes can stall a host's audio

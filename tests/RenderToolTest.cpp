@@ -673,7 +673,7 @@ TEST_F (RenderTool, APatternRendersAndItsMidiFileRendersTheSameBytes)
     for (const auto& note : notes)
     {
         EXPECT_EQ ((int) note.getTimeStamp() % 150, 0) << "every step on a 1/32 tick";
-        EXPECT_TRUE (note.getNoteNumber() == 36 || note.getNoteNumber() == 38 || note.getNoteNumber() == 42 || note.getNoteNumber() == 76) << note.getNoteNumber();
+        EXPECT_NE (std::find (PlayerSetup::generalMidiKeys.begin(), PlayerSetup::generalMidiKeys.end(), note.getNoteNumber()), PlayerSetup::generalMidiKeys.end()) << note.getNoteNumber();
     }
 
     // Another seed draws other chances.
@@ -781,7 +781,7 @@ TEST_F (RenderTool, HumaniseMovesTheStepsFromTheSeedAndItsFileRendersTheSameByte
             offGrid += fromGrid != 0 ? 1 : 0;
             velocities.insert (holder->message.getVelocity());
         }
-    EXPECT_EQ (notes, 26); // 13 a bar: 3 kicks, 2 snares, 8 hats
+    EXPECT_EQ (notes, 28); // 14 a bar: 3 kicks, 2 snares, 8 hats, a crash
     EXPECT_GT (offGrid, notes * 3 / 4);
     EXPECT_GT (velocities.size(), 10u);
 

@@ -81,6 +81,85 @@ TEST (Patterns, FactoryGroovesAndTheBanksTextRoundTrip)
     EXPECT_FALSE (PatternBank::fromXml (juce::XmlElement ("Parameters")).has_value());
 }
 
+// Eight rows: the factory grooves' later drums where their styles have them
+// (claps on the backbeat, open hats the next closed hat cuts, tom fills, a
+// crash), their first four rows as they were; in a bank's text a later
+// drum's row only when it has a step and a toms' step with its tom ("L",
+// "H"; the mid none), every bank reading back as it was; a bank of four rows
+// writes byte for byte as it did. The player plays each toms' step on its
+// tom's key and a drum without a key on none.
+TEST (Patterns, EightRowsTheTomsOwnTomAndARowWithoutAKeyPlaysNothing)
+{
+    const auto& factory = PatternBank::factory();
+    const auto onSteps = [] (const Pattern& pattern, int drum)
+    {
+        std::vector<int> steps;
+        for (int k = 0; k < pattern.length; ++k)
+            if (pattern.rows[(size_t) drum][(size_t) k].on)
+                steps.push_back (k);
+        return steps;
+    };
+    EXPECT_EQ (onSteps (factory.patterns[0], 4), (std::vector<int> { 4, 12 })) << "the house groove's claps";
+    EXPECT_EQ (onSteps (factory.patterns[8], 5), (std::vector<int> { 6, 14 })) << "funk's open hats";
+    EXPECT_EQ (onSteps (factory.patterns[8], 2).size(), 16u) << "and the closed hats that cut them";
+    EXPECT_EQ (factory.patterns[15].rows[6][0].tom, PatternStep::lowTom);
+    EXPECT_EQ (factory.patterns[15].rows[6][12].tom, PatternStep::highTom);
+    int withLaterDrums = 0;
+    for (const auto& pattern : factory.patterns)
+        for (int drum = 4; drum < Pattern::numDrums; ++drum)
+            withLaterDrums += onSteps (pattern, drum).empty() ? 0 : 1;
+    EXPECT_GE (withLaterDrums, 20);
+
+    // A bank of the first four drums' rows, as every bank before them was.
+    PatternBank four;
+    four.patterns[0].rows[0][0] = { true, 100, 100 };
+    four.patterns[0].rows[3][5] = { true, 64, 30 };
+    const auto fourText = four.toXml();
+    ASSERT_EQ (fourText->getNumChildElements(), 1);
+    juce::StringArray rowNames;
+    for (const auto* row : fourText->getChildElement (0)->getChildIterator())
+        rowNames.add (row->getStringAttribute ("drum"));
+    EXPECT_EQ (rowNames, juce::StringArray ({ "kick", "snare", "hihat", "wood" }));
+
+    auto eight = four;
+    eight.patterns[0].rows[6][1] = { true, 90, 100 };
+    eight.patterns[0].rows[6][1].tom = PatternStep::lowTom;
+    eight.patterns[0].rows[6][2] = { true, 80, 50, 2, true };
+    eight.patterns[0].rows[6][2].tom = PatternStep::highTom;
+    eight.patterns[0].rows[6][3] = { true, 70, 100 };
+    eight.patterns[0].rows[7][0] = { true, 127, 100 };
+    const auto text = eight.toXml()->toString();
+    EXPECT_TRUE (text.contains ("<Row drum=\"tom\" steps=\". 90L 80@50r2fH 70 . . . . . . . . . . . .\"/>")) << text;
+    EXPECT_TRUE (text.contains ("<Row drum=\"cymbal\" steps=\"127 ")) << text;
+    EXPECT_FALSE (text.contains ("clap")) << "a row without a step is left out";
+    for (const auto* bank : std::initializer_list<const PatternBank*> { &factory, &eight })
+    {
+        juce::StringArray problems;
+        const auto back = PatternBank::fromXml (*juce::parseXML (bank->toXml()->toString()), &problems);
+        ASSERT_TRUE (back.has_value());
+        EXPECT_TRUE (*back == *bank);
+        EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+    }
+    juce::StringArray problems;
+    PatternBank::fromXml (*juce::parseXML ("<Patterns><Pattern number=\"1\"><Row drum=\"tom\" steps=\"90X 90HL\"/><Row drum=\"kick\" steps=\"90H\"/></Pattern></Patterns>"), &problems);
+    EXPECT_EQ (problems.size(), 3) << problems.joinIntoString ("\n");
+
+    // Played: the toms on their keys, the clap's row on no key plays nothing.
+    auto keys = PlayerSetup::tamborixKeys;
+    keys[4] = PlayerSetup::noKey;
+    eight.patterns[0].rows[4][0] = { true, 100, 100 };
+    eight.patterns[0].rows[6][2].chance = 100;
+    PatternPlayer player;
+    player.prepare (48000.0);
+    player.seed (3);
+    juce::MidiBuffer events;
+    player.process (eight, 0, { true, 0.0, 120.0 }, 24000, keys, events);
+    std::vector<int> notes;
+    for (const auto metadata : events)
+        notes.push_back (metadata.getMessage().getNoteNumber());
+    EXPECT_EQ (notes, (std::vector<int> { 36, 49, 45, 50, 50, 47 })) << "a beat: the kick and crash, then the low tom, the high rolled, the mid";
+}
+
 // A broken bank reads as far as it can: numbers held in their ranges,
 // tokens that are no step left off, patterns numbered out of the bank
 // ignored, a chain to nowhere played as the pattern itself.
@@ -238,7 +317,7 @@ namespace
     };
 
     constexpr double playerRate = 48000.0;
-    const std::array<int, 4> keys { 36, 38, 42, 43 };
+    const auto keys = PlayerSetup::tamborixKeys;
 
     // What a fresh player, seeded so, plays of pattern 1 at 120 BPM in one
     // block of numSamples from the start.

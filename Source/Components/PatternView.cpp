@@ -362,18 +362,22 @@ void PatternView::resized()
     copyButton.setBounds (874, 46, 55, 28);
     pasteButton.setBounds (933, 46, 57, 28);
 
-    grid.setBounds (0, gridTop, getWidth(), Grid::numberHeight + 4 * Grid::rowHeight);
+    grid.setBounds (0, gridTop, getWidth(), Grid::numberHeight + Pattern::numDrums * Grid::rowHeight);
     for (int drum = 0; drum < Pattern::numDrums; ++drum)
     {
-        const auto y = gridTop + Grid::numberHeight + drum * Grid::rowHeight + Grid::rowHeight - 32;
-        muteButtons[(size_t) drum]->setBounds (10, y, 36, 26);
-        soloButtons[(size_t) drum]->setBounds (50, y, 36, 26);
+        // Beside the drum's name, in its row.
+        const auto y = gridTop + Grid::numberHeight + drum * Grid::rowHeight + 5;
+        muteButtons[(size_t) drum]->setBounds (Grid::nameWidth - 72, y, 34, 27);
+        soloButtons[(size_t) drum]->setBounds (Grid::nameWidth - 36, y, 34, 27);
     }
 
-    hint.setBounds (Grid::nameWidth + 10, noticeRow, 885, 28);
-    notice.setBounds (Grid::nameWidth + 10, noticeRow, 885, 28);
+    // The rows under the grid start where its names' column ended when it
+    // had four rows, left of the steps.
+    constexpr int belowGridLeft = 105;
+    hint.setBounds (belowGridLeft, noticeRow, 885, 28);
+    notice.setBounds (belowGridLeft, noticeRow, 885, 28);
     for (int i = 0; i < (int) pageButtons.size(); ++i)
-        pageButtons[(size_t) i]->setBounds (Grid::nameWidth + 10 + i * 64, bottomRow, 60, 28);
+        pageButtons[(size_t) i]->setBounds (belowGridLeft + i * 64, bottomRow, 60, 28);
     humaniseLabel.setBounds (362, bottomRow, 66, 28);
     humaniseTime.setBounds (428, bottomRow, 60, 28);
     humaniseVelocity.setBounds (492, bottomRow, 58, 28);
@@ -439,9 +443,9 @@ juce::String PatternView::keyWarning() const
     if (first < 0)
         return {};
     juce::StringArray covered;
-    for (size_t drum = 0; drum < Pattern::numDrums; ++drum)
-        if (const auto key = processor.getSetup().getKey (drum); key >= first && key < first + PatternBank::numPatterns)
-            covered.add (DrumSettings::displayName (drum) + " (" + noteName (key) + ")");
+    for (size_t slot = 0; slot < PlayerSetup::numKeys; ++slot)
+        if (const auto key = processor.getSetup().getKey (slot); key >= first && key < first + PatternBank::numPatterns)
+            covered.add (DrumSettings::displayName (PlayerSetup::drumOfKey (slot)) + " (" + noteName (key) + ")");
     if (covered.isEmpty())
         return {};
     return "The pattern keys cover " + covered.joinIntoString (", ") + ": " + (covered.size() == 1 ? "that key plays the drum" : "those keys play the drums") + " and chooses no pattern.";
@@ -585,7 +589,7 @@ void PatternView::refresh()
     }
 
     const auto warning = keyWarning();
-    hint.setText (warning.isNotEmpty() ? warning : "Click a step: on/off.  Drag along: paint.  Up/down: velocity, Shift: chance, Ctrl: roll (Ctrl+Shift: fading).", juce::dontSendNotification);
+    hint.setText (warning.isNotEmpty() ? warning : "Click a step: on/off.  Drag along: paint.  Up/down: velocity, Shift: chance, Ctrl: roll (Ctrl+Shift: fading), Alt: tom.", juce::dontSendNotification);
     hint.setColour (juce::Label::textColourId, warning.isNotEmpty() ? juce::Colours::yellow : juce::Colours::white.withAlpha (0.8f));
 }
 
@@ -605,7 +609,7 @@ int PatternView::getMidiBars() const
 
 juce::MidiFile PatternView::shownPatternAsMidi() const
 {
-    return PatternMidi::midiFileOf (sequencer.getPatterns().get(), getShownPattern(), getMidiBars(), sequencer.getTempoForFiles(), processor.getSetup().getFirstDrumsKeys(),
+    return PatternMidi::midiFileOf (sequencer.getPatterns().get(), getShownPattern(), getMidiBars(), sequencer.getTempoForFiles(), processor.getSetup().getKeys(),
                                     std::nullopt);
 }
 
@@ -695,8 +699,8 @@ void PatternView::Grid::paint (juce::Graphics& g)
     for (int drum = 0; drum < Pattern::numDrums; ++drum)
     {
         g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (16.0f));
-        g.drawText (DrumSettings::displayName ((size_t) drum), 10, numberHeight + drum * rowHeight + 6, nameWidth, 24, juce::Justification::centredLeft);
+        g.setFont (juce::Font (15.0f));
+        g.drawText (DrumSettings::displayName ((size_t) drum), 10, numberHeight + drum * rowHeight + 6, nameWidth - 84, 24, juce::Justification::centredLeft);
 
         for (int column = 0; column < columns; ++column)
         {
@@ -744,6 +748,10 @@ void PatternView::Grid::paint (juce::Graphics& g)
                 if (step.roll > 1)
                     g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00d7) + juce::String (step.roll) + (step.fading ? ">" : ""), cell.reduced (3.0f),
                                 juce::Justification::bottomLeft);
+                if (drum == Pattern::tomRow)
+                    g.drawText (step.tom == PatternStep::lowTom ? "L" : step.tom == PatternStep::highTom ? "H"
+                                                                                                         : "M",
+                                cell.reduced (3.0f), juce::Justification::bottomRight);
             }
 
             if (column == light)
@@ -828,6 +836,21 @@ void PatternView::Grid::mouseDrag (const juce::MouseEvent& e)
     }
 
     const auto was = press.before.on ? press.before : PatternStep { true, 100, 100 };
+
+    // With Alt on the toms' row, the tom: a tom higher every 12 pixels up.
+    if (e.mods.isAltDown() && press.drum == Pattern::tomRow)
+    {
+        const auto tom = juce::jlimit (PatternStep::lowTom, PatternStep::highTom, was.tom + rise / 12);
+        owner.history.renameStep (PatternEdits::stepName (press.drum, press.step) + " tom");
+        PatternEdits::apply (owner.sequencer, owner.getShownPattern(), [&] (Pattern& p)
+                             {
+                                 auto& step = p.rows[(size_t) press.drum][(size_t) press.step];
+                                 step = was;
+                                 step.tom = tom;
+                             });
+        owner.refresh();
+        return;
+    }
 
     // With Ctrl (Cmd), the roll: a repeat more every 12 pixels up, 1 to 4;
     // with Shift too, fading.

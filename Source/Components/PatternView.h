@@ -16,7 +16,8 @@
 //   click a step to turn it on or off, drag along a row to paint steps as
 //   the first one turned, drag up or down on it for its velocity, with
 //   Shift held for its chance, with Ctrl for its roll (Ctrl and Shift: a
-//   fading roll); the step playing is lit, and while a clock
+//   fading roll), on the toms' row with Alt for its tom (low, mid, high,
+//   shown as L, M, H); the step playing is lit, and while a clock
 //   runs the page follows it; beside each row the drum's mute and solo;
 // - a line that says what a refused paste or an unread file was, or that
 //   the pattern notes cover a drum's key;
@@ -103,7 +104,7 @@ public:
     static juce::String notesText (int firstNote);
 
 private:
-    // The steps: 4 rows of 16, drawn from the shown pattern.
+    // The steps: 8 rows of 16, drawn from the shown pattern.
     class Grid : public juce::Component
     {
     public:
@@ -113,7 +114,7 @@ private:
         void mouseDrag (const juce::MouseEvent& e) override;
         void mouseUp (const juce::MouseEvent& e) override;
 
-        static constexpr int nameWidth = 95, numberHeight = 18, rowHeight = 74, columns = 16;
+        static constexpr int nameWidth = 160, numberHeight = 18, rowHeight = 37, columns = 16;
         juce::Rectangle<int> cellBounds (int drum, int column) const;
 
         Pattern shown;

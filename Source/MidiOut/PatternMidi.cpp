@@ -12,7 +12,7 @@ namespace PatternMidi
     } // namespace
 
     juce::MidiFile midiFileOf (const PatternBank& bank, int pattern, int bars, double bpm,
-                               const std::array<int, Pattern::numDrums>& keys, std::optional<juce::int64> seed)
+                               const Pattern::Keys& keys, std::optional<juce::int64> seed)
     {
         juce::MidiMessageSequence track;
         track.addEvent (juce::MidiMessage::textMetaEvent (3, "Tamborix pattern " + juce::String (pattern + 1)), 0.0);
@@ -24,11 +24,11 @@ namespace PatternMidi
 
         // The chance and the humanising drawn as the plug-in's player draws
         // them, hit by hit.
-        juce::Random chance, humaniseRandom;
+        Timeline::Draws chance, humaniseRandom;
         if (seed)
         {
-            chance.setSeed (FMSignal::spreadSeed (*seed));
-            humaniseRandom.setSeed (FMSignal::spreadSeed (*seed ^ Humanise::seedStream));
+            chance.seed (FMSignal::spreadSeed (*seed));
+            humaniseRandom.seed (FMSignal::spreadSeed (*seed ^ Humanise::seedStream));
         }
         Timeline::Chances chances;
         Humanise humanise;
@@ -47,10 +47,12 @@ namespace PatternMidi
         const auto beats = 4.0 * bars;
         Timeline::hitsBetween (bank, { pattern, 0.0 }, 0.0, beats, [&] (const Timeline::Hit& hit)
                                {
-                                   if (! chances.plays (hit, chance))
+                                   if (! chances.plays (hit, chance.of (hit.drum)))
                                        return;
-                                   const auto played = humanise.apply (hit, bank.patterns[(size_t) hit.pattern], bpm, humaniseRandom);
-                                   notes.push_back ({ hit.ppq * (double) Pattern::ticksPerBeat, played.ticks, juce::jlimit (0, 127, keys[(size_t) hit.drum]), played.velocity });
+                                   const auto played = humanise.apply (hit, bank.patterns[(size_t) hit.pattern], bpm, humaniseRandom.of (hit.drum));
+                                   // A drum without a key has no note.
+                                   if (const auto key = keys[Pattern::keySlotOf (hit.drum, hit.tom)]; key >= 0 && key <= 127)
+                                       notes.push_back ({ hit.ppq * (double) Pattern::ticksPerBeat, played.ticks, key, played.velocity });
                                });
 
         // The file's ticks: the pattern's 1200 a quarter note, or as many

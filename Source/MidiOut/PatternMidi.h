@@ -23,7 +23,7 @@ namespace PatternMidi
 {
     // pattern: 0 to 15. seed: the chance's; none draws anew.
     juce::MidiFile midiFileOf (const PatternBank& bank, int pattern, int bars, double bpm,
-                               const std::array<int, Pattern::numDrums>& keys, std::optional<juce::int64> seed);
+                               const Pattern::Keys& keys, std::optional<juce::int64> seed);
 
     // How many whole bars the chain from pattern takes to come back to where
     // it started (a pattern that plays itself: its own length), rounded up,

@@ -3,11 +3,18 @@
 namespace
 {
     constexpr const char* stepSizeNames[] = { "1/8", "1/8T", "1/16", "1/16T", "1/32" };
-    constexpr const char* drumNames[Pattern::numDrums] = { "kick", "snare", "hihat", "wood" };
+    constexpr const char* drumNames[Pattern::numDrums] = { "kick", "snare", "hihat", "wood", "clap", "openhat", "tom", "cymbal" };
 
-    // A factory groove: its step size, swing and four rows, one character a
-    // step: '.' off, '1' to '9' on at that many ninths of full velocity,
-    // 'a' to 'i' the same at a 50 % chance.
+    // The rows every bank's text has always had.
+    constexpr int firstRows = 4;
+
+    // A factory groove: its step size, swing and rows (kick to cymbal; a
+    // later drum's row may be left out), one character a step: '.' off, '1'
+    // to '9' on at that many ninths of full velocity, 'a' to 'i' the same at
+    // a 50 % chance; on the toms' row 'L', 'M' and 'H' the low, mid and high
+    // tom at seven ninths. The first four rows are as they always were: a
+    // session from before plays them as it did, and the later drums' rows
+    // only where it has given those drums keys.
     struct Groove
     {
         StepSize size;
@@ -17,38 +24,38 @@ namespace
 
     // clang-format off
     const Groove grooves[PatternBank::numPatterns] = {
-        // 1 Four on the floor (House)
-        { StepSize::sixteenth, 50, { "9...9...9...9...", "....8.......8...", "..7...7...7...7.", "..............5." } },
-        // 2 Backbeat
-        { StepSize::sixteenth, 50, { "9.....7.9.......", "....9.......9...", "7.5.7.5.7.5.7.5.", "................" } },
-        // 3 Breakbeat, two bars
-        { StepSize::sixteenth, 50, { "9.9.......99....9.9.......9.....", "....9..5.5..9..5....9..5.5..9..5", "7.7.7.7.7.7.7.7.7.7.7.7.7.7.7.7.", "................................" } },
-        // 4 Half-time: the snare on the third beat
-        { StepSize::sixteenth, 50, { "9......7..9.....", "........9.......", "7.5.7.5.7.5.7.5.", "...........4...." } },
-        // 5 Trap: 1/32 hats with rolls
-        { StepSize::thirtySecond, 50, { "9...........7.......9...........", "................9...............", "7...5...7...5...7...5...75757575", "................................" } },
-        // 6 Dub: one drop
-        { StepSize::sixteenth, 50, { "........9.......", "........7.......", "..6...6...6...6.", "......4.......4." } },
-        // 7 Techno
-        { StepSize::sixteenth, 50, { "9...9...9...9...", "....6.......6...", "..8...8...8...8.", ".3.3.3.3.3.3.3.3" } },
-        // 8 Boom bap, swung
-        { StepSize::sixteenth, 58, { "9.....7...9.....", "....9.......9...", "7.7.7.7.7.7.7.7.", "...............4" } },
-        // 9 Funk
-        { StepSize::sixteenth, 54, { "9..7..9...7..9..", "....9..4.4..9..4", "7575757575757575", "................" } },
-        // 10 Electro
-        { StepSize::sixteenth, 50, { "9.....9...9.....", "....9.......9...", "6666666666666666", "..5.......5....." } },
-        // 11 Shuffle: eighth-note triplets, a bar of twelve
-        { StepSize::eighthTriplet, 50, { "9.....9.....", "...9.....9..", "7.57.57.57.5", "............" } },
-        // 12 Breakbeat, chopped
-        { StepSize::sixteenth, 52, { "9.....9...9..9..", "....9.a.....9.a.", "7.7.7a7.7.7.7a7.", "................" } },
-        // 13 Minimal: clicks around a plain kick
-        { StepSize::sixteenth, 50, { "9...9...9...9...", "................", "..5...5...5...5.", ".4..4..4.4..4..4" } },
-        // 14 Glitch: 1/32 with chance
-        { StepSize::thirtySecond, 50, { "9.......a.......9...a...........", "........9.a.a...........9.aaaa..", "7.a.7.a.7.a.7.a.7.a.7.a.7.a.7.a.", "...a.......a.......a.......a...." } },
-        // 15 Soft: sixteenth triplets, brushed
-        { StepSize::sixteenthTriplet, 50, { "7.....7.....7.....7.....", "......6...........6.....", "4.34.34.34.34.34.34.34.3", "........................" } },
-        // 16 Woodshop: three against four
-        { StepSize::sixteenth, 50, { "9.......9.......", "................", "5...5...5...5...", "7..7..7..7..7..7" } },
+        // 1 Four on the floor (House): claps on the backbeat, the last off-beat opened, a crash to start
+        { StepSize::sixteenth, 50, { "9...9...9...9...", "....8.......8...", "..7...7...7...7.", "..............5.", "....7.......7...", "..............6.", "................", "7..............." } },
+        // 2 Backbeat, a crash to start
+        { StepSize::sixteenth, 50, { "9.....7.9.......", "....9.......9...", "7.5.7.5.7.5.7.5.", "................", "................", "................", "................", "7..............." } },
+        // 3 Breakbeat, two bars, the hat opened before the turn
+        { StepSize::sixteenth, 50, { "9.9.......99....9.9.......9.....", "....9..5.5..9..5....9..5.5..9..5", "7.7.7.7.7.7.7.7.7.7.7.7.7.7.7.7.", "................................", "................................", "..........................6.....", "................................", "8..............................." } },
+        // 4 Half-time: the snare on the third beat, a clap with it
+        { StepSize::sixteenth, 50, { "9......7..9.....", "........9.......", "7.5.7.5.7.5.7.5.", "...........4....", "........7.......", "................", "................", "................" } },
+        // 5 Trap: 1/32 hats with rolls, a clap with the snare
+        { StepSize::thirtySecond, 50, { "9...........7.......9...........", "................9...............", "7...5...7...5...7...5...75757575", "................................", "................8...............", "................................", "................................", "................................" } },
+        // 6 Dub: one drop, a soft crash with it and toms into the next bar
+        { StepSize::sixteenth, 50, { "........9.......", "........7.......", "..6...6...6...6.", "......4.......4.", "................", "................", "............H.L.", "........5......." } },
+        // 7 Techno: claps, the last off-beat opened
+        { StepSize::sixteenth, 50, { "9...9...9...9...", "....6.......6...", "..8...8...8...8.", ".3.3.3.3.3.3.3.3", "....6.......6...", "..............7.", "................", "................" } },
+        // 8 Boom bap, swung, an open hat at the bar's end
+        { StepSize::sixteenth, 58, { "9.....7...9.....", "....9.......9...", "7.7.7.7.7.7.7.7.", "...............4", "................", "..............5.", "................", "................" } },
+        // 9 Funk: open hats that the next closed hat cuts
+        { StepSize::sixteenth, 54, { "9..7..9...7..9..", "....9..4.4..9..4", "7575757575757575", "................", "................", "......6.......6.", "................", "................" } },
+        // 10 Electro: claps, a cowbell, toms to end the bar
+        { StepSize::sixteenth, 50, { "9.....9...9.....", "....9.......9...", "6666666666666666", "..5.......5.....", "....8.......8...", "................", "..........M...H.", "...5......5....." } },
+        // 11 Shuffle: eighth-note triplets, a bar of twelve, a crash to start
+        { StepSize::eighthTriplet, 50, { "9.....9.....", "...9.....9..", "7.57.57.57.5", "............", "............", "............", "............", "6..........." } },
+        // 12 Breakbeat, chopped, the hat opened at the bar's end
+        { StepSize::sixteenth, 52, { "9.....9...9..9..", "....9.a.....9.a.", "7.7.7a7.7.7.7a7.", "................", "................", "..............6.", "................", "8..............." } },
+        // 13 Minimal: clicks around a plain kick, one open hat
+        { StepSize::sixteenth, 50, { "9...9...9...9...", "................", "..5...5...5...5.", ".4..4..4.4..4..4", "................", "..............4.", "................", "................" } },
+        // 14 Glitch: 1/32 with chance, a stray clap and a tumble of toms
+        { StepSize::thirtySecond, 50, { "9.......a.......9...a...........", "........9.a.a...........9.aaaa..", "7.a.7.a.7.a.7.a.7.a.7.a.7.a.7.a.", "...a.......a.......a.......a....", "......a.........................", "................................", "....................H.M.L.......", "................................" } },
+        // 15 Soft: sixteenth triplets, brushed, a ride on the beats
+        { StepSize::sixteenthTriplet, 50, { "7.....7.....7.....7.....", "......6...........6.....", "4.34.34.34.34.34.34.34.3", "........................", "........................", "........................", "........................", "4.....4.....4.....4....." } },
+        // 16 Woodshop: three against four, toms walking down and up
+        { StepSize::sixteenth, 50, { "9.......9.......", "................", "5...5...5...5...", "7..7..7..7..7..7", "................", "................", "L.....M.....H...", "................" } },
     };
     // clang-format on
 
@@ -60,6 +67,8 @@ namespace
         pattern.length = (int) std::strlen (groove.rows[0]);
         for (int drum = 0; drum < Pattern::numDrums; ++drum)
         {
+            if (groove.rows[drum] == nullptr)
+                continue;
             jassert ((int) std::strlen (groove.rows[drum]) == pattern.length);
             for (int k = 0; k < pattern.length; ++k)
             {
@@ -69,6 +78,12 @@ namespace
                     step = { true, (int) std::lround ((c - '0') * 127.0 / 9.0), 100 };
                 else if (c >= 'a' && c <= 'i')
                     step = { true, (int) std::lround ((c - 'a' + 1) * 127.0 / 9.0), 50 };
+                else if (drum == Pattern::tomRow && (c == 'L' || c == 'M' || c == 'H'))
+                {
+                    step = { true, (int) std::lround (7 * 127.0 / 9.0), 100 };
+                    step.tom = c == 'L' ? PatternStep::lowTom : c == 'M' ? PatternStep::midTom
+                                                                         : PatternStep::highTom;
+                }
             }
         }
         return pattern;
@@ -82,6 +97,15 @@ namespace
         return juce::String (step.velocity) + (step.chance < 100 ? "@" + juce::String (step.chance) : juce::String()) + (step.roll > 1 ? "r" + juce::String (step.roll) + (step.fading ? "f" : "") : juce::String());
     }
 
+    // A toms' step: the one above, then its tom ("L", "H"; the mid none).
+    juce::String textOf (const PatternStep& step, int drum)
+    {
+        const auto text = textOf (step);
+        if (drum != Pattern::tomRow || ! step.on || step.tom == PatternStep::midTom)
+            return text;
+        return text + (step.tom == PatternStep::lowTom ? "L" : "H");
+    }
+
     // A whole number in text, held within low and high; nothing if it is not one.
     std::optional<int> wholeNumber (const juce::String& text, int low, int high)
     {
@@ -91,10 +115,16 @@ namespace
         return juce::jlimit (low, high, t.getIntValue());
     }
 
-    PatternStep stepFrom (const juce::String& token)
+    PatternStep stepFrom (juce::String token)
     {
         if (token == ".")
             return {};
+        auto tom = PatternStep::midTom;
+        if (token.endsWithChar ('L') || token.endsWithChar ('H'))
+        {
+            tom = token.endsWithChar ('L') ? PatternStep::lowTom : PatternStep::highTom;
+            token = token.dropLastCharacters (1);
+        }
         const auto played = token.upToFirstOccurrenceOf ("r", false, false);
         const auto velocity = wholeNumber (played.upToFirstOccurrenceOf ("@", false, false), 1, 127);
         if (! velocity)
@@ -109,6 +139,7 @@ namespace
             step.roll = wholeNumber (step.fading ? roll.dropLastCharacters (1) : roll, 1, PatternStep::maxRoll).value_or (1);
             step.fading = step.fading && step.roll > 1;
         }
+        step.tom = tom;
         return step;
     }
 } // namespace
@@ -194,12 +225,18 @@ std::unique_ptr<juce::XmlElement> PatternBank::toXml() const
 
         for (int drum = 0; drum < Pattern::numDrums; ++drum)
         {
+            const auto& row = pattern.rows[(size_t) drum];
+            if (drum >= firstRows && std::none_of (row.begin(), row.begin() + written, [] (const PatternStep& step)
+                                                   {
+                                                       return step.on;
+                                                   }))
+                continue;
             juce::StringArray steps;
             for (int k = 0; k < written; ++k)
-                steps.add (textOf (pattern.rows[(size_t) drum][(size_t) k]));
-            auto* row = element->createNewChildElement ("Row");
-            row->setAttribute ("drum", drumNames[drum]);
-            row->setAttribute ("steps", steps.joinIntoString (" "));
+                steps.add (textOf (row[(size_t) k], drum));
+            auto* rowElement = element->createNewChildElement ("Row");
+            rowElement->setAttribute ("drum", drumNames[drum]);
+            rowElement->setAttribute ("steps", steps.joinIntoString (" "));
         }
     }
 
@@ -279,9 +316,13 @@ std::optional<PatternBank> PatternBank::fromXml (const juce::XmlElement& element
                 note (here + "'s " + drumName + " row has more than " + juce::String (Pattern::maxSteps) + " steps");
             for (int k = 0; k < std::min (tokens.size(), Pattern::maxSteps); ++k)
             {
-                const auto step = stepFrom (tokens[k]);
-                if (tokens[k] != "." && tokens[k] != textOf (step) && tokens[k] != textOf (step) + "@100")
-                    note (here + "'s " + drumName + " step " + juce::String (k + 1) + " \"" + tokens[k] + "\" is no step (velocity 1 to 127, chance 1 to 100, roll 2 to 4, fading or not: \"100@30r3f\")");
+                auto step = stepFrom (tokens[k]);
+                if (drum != Pattern::tomRow)
+                    step.tom = PatternStep::midTom;
+                const auto plain = textOf (step);
+                const auto isStep = tokens[k] == "." || tokens[k] == textOf (step, drum) || tokens[k] == plain + "@100" || (drum == Pattern::tomRow && tokens[k] == textOf (step, drum).replace (plain, plain + "@100"));
+                if (! isStep)
+                    note (here + "'s " + drumName + " step " + juce::String (k + 1) + " \"" + tokens[k] + "\" is no step (velocity 1 to 127, chance 1 to 100, roll 2 to 4, fading or not" + (drum == Pattern::tomRow ? ", L or H for the low or high tom: \"100@30r3fL\")" : ": \"100@30r3f\")"));
                 pattern.rows[(size_t) drum][(size_t) k] = step;
             }
         }

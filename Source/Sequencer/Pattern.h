@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -9,16 +10,19 @@
 // One step of a drum's row: off, or on with a velocity (1 to 127) and a
 // chance (1 to 100 %) that it plays each time it comes round; rolled, it
 // plays 2 to 4 times evenly within its length, each at its velocity or
-// fading (the repeats of a step left to chance play or not together).
+// fading (the repeats of a step left to chance play or not together). A
+// step of the toms' row also says which tom it plays.
 struct PatternStep
 {
     static constexpr int maxRoll = 4;
+    static constexpr int lowTom = 0, midTom = 1, highTom = 2;
 
     bool on = false;
     int velocity = 100;
     int chance = 100;
     int roll = 1; // how many times it plays, 1 to maxRoll
     bool fading = false;
+    int tom = midTom; // the toms' row's: lowTom, midTom or highTom
 
     // The velocity of repeat i (0 first) of the roll: fading, each a step
     // down towards silence (3 repeats at 100: 100, 67, 33).
@@ -26,7 +30,7 @@ struct PatternStep
 
     bool operator== (const PatternStep& other) const
     {
-        return on == other.on && velocity == other.velocity && chance == other.chance && roll == other.roll && fading == other.fading;
+        return on == other.on && velocity == other.velocity && chance == other.chance && roll == other.roll && fading == other.fading && tom == other.tom;
     }
     bool operator!= (const PatternStep& other) const { return ! (*this == other); }
 };
@@ -41,7 +45,7 @@ enum class StepSize
     thirtySecond
 };
 
-// A pattern: for each drum (kick to wood block) a row of up to 64 steps,
+// A pattern: for each drum (kick to cymbal) a row of up to 64 steps,
 // played at its step size, every second step of the beat late by its swing,
 // each step humanised (moved off the grid and its velocity changed, by up to
 // its humanise amounts either way) when those are set, then followed by the
@@ -49,7 +53,15 @@ enum class StepSize
 // quarter notes (the host's PPQ).
 struct Pattern
 {
-    static constexpr int maxSteps = 64, numDrums = 4;
+    static constexpr int maxSteps = 64, numDrums = 8;
+
+    // The keys the rows play on, by key slot: a key for each drum but the
+    // toms, which have three (the player's setup's order, kick to cymbal);
+    // a negative key plays nothing.
+    static constexpr int numKeys = 10, tomRow = 6;
+    using Keys = std::array<int, numKeys>;
+    static constexpr size_t keySlotOf (int drum, int tom) noexcept { return (size_t) (drum < tomRow ? drum : drum == tomRow ? tomRow + std::clamp (tom, 0, 2)
+                                                                                                                            : drum + 2); }
     static constexpr int minSwing = 50, maxSwing = 75;
     static constexpr int maxHumaniseTime = 20, maxHumaniseVelocity = 30;
 
@@ -114,7 +126,10 @@ struct PatternBank
     // As XML: a "Patterns" element with one "Pattern" per pattern that
     // holds anything, each drum's row as a line of steps ("." off, "100" on
     // at velocity 100, "100@30" also a 30 % chance, "100r3" rolled three
-    // times); humaniseTime and humaniseVelocity only where they are set.
+    // times; on the toms' row "100L" the low tom, "100H" the high, the mid
+    // without a letter); the first four drums' rows always, a later drum's
+    // only when it has a step; humaniseTime and humaniseVelocity only where
+    // they are set.
     static constexpr const char* tag = "Patterns";
     std::unique_ptr<juce::XmlElement> toXml() const;
 

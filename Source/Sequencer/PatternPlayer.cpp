@@ -12,8 +12,8 @@ void PatternPlayer::prepare (double rate)
 
 void PatternPlayer::seed (juce::int64 seed)
 {
-    chance.setSeed (FMSignal::spreadSeed (seed));
-    humaniseRandom.setSeed (FMSignal::spreadSeed (seed ^ Humanise::seedStream));
+    chance.seed (FMSignal::spreadSeed (seed));
+    humaniseRandom.seed (FMSignal::spreadSeed (seed ^ Humanise::seedStream));
 }
 
 void PatternPlayer::choose (int pattern) noexcept
@@ -29,7 +29,7 @@ void PatternPlayer::start (int pattern) noexcept
 }
 
 void PatternPlayer::process (const PatternBank& bank, int selected, const Transport& transport, int numSamples,
-                             const std::array<int, Pattern::numDrums>& keys, juce::MidiBuffer& midi, unsigned audibleDrums) noexcept
+                             const Pattern::Keys& keys, juce::MidiBuffer& midi, unsigned audibleDrums) noexcept
 {
     selected = juce::jlimit (0, PatternBank::numPatterns - 1, selected);
     if (! transport.playing || numSamples <= 0 || ! std::isfinite (transport.ppq) || ! (transport.bpm > 0.0))
@@ -95,11 +95,14 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     nextReadFrom = readTo;
 
     auto lastHit = -1;
-    const auto play = [&] (double ppq, int drum, int velocity)
+    const auto play = [&] (double ppq, int drum, int tom, int velocity)
     {
         const auto sample = juce::jlimit (0, numSamples - 1, (int) std::llround ((ppq - first) / beatsPerSample));
         lastHit = std::max (lastHit, sample);
-        midi.addEvent (juce::MidiMessage::noteOn (10, keys[(size_t) drum], (juce::uint8) juce::jlimit (1, 127, velocity)), sample);
+        // A drum without a key (a later drum in a session from before it)
+        // plays nothing.
+        if (const auto key = keys[Pattern::keySlotOf (drum, tom)]; key >= 0 && key <= 127)
+            midi.addEvent (juce::MidiMessage::noteOn (10, key, (juce::uint8) juce::jlimit (1, 127, velocity)), sample);
     };
 
     // The hits that waited for this block.
@@ -107,7 +110,7 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     for (size_t i = 0; i < numWaiting; ++i)
     {
         if (waiting[i].ppq < to)
-            play (waiting[i].ppq, waiting[i].drum, waiting[i].velocity);
+            play (waiting[i].ppq, waiting[i].drum, waiting[i].tom, waiting[i].velocity);
         else
             waiting[kept++] = waiting[i];
     }
@@ -117,16 +120,16 @@ void PatternPlayer::process (const PatternBank& bank, int selected, const Transp
     {
         // The chance is drawn for a silenced drum too, so the others' draws
         // stay as they were.
-        if (! chances.plays (hit, chance))
+        if (! chances.plays (hit, chance.of (hit.drum)))
             return;
-        const auto played = humanise.apply (hit, bank.patterns[(size_t) hit.pattern], bpm, humaniseRandom);
+        const auto played = humanise.apply (hit, bank.patterns[(size_t) hit.pattern], bpm, humaniseRandom.of (hit.drum));
         if (((audibleDrums >> hit.drum) & 1u) == 0)
             return;
         const auto at = hit.ppq + (double) played.ticks / (double) Pattern::ticksPerBeat;
         if (at < to || numWaiting == waiting.size())
-            play (at, hit.drum, played.velocity);
+            play (at, hit.drum, hit.tom, played.velocity);
         else
-            waiting[numWaiting++] = { at, hit.drum, played.velocity };
+            waiting[numWaiting++] = { at, hit.drum, hit.tom, played.velocity };
     };
 
     while (readFrom < readTo)

@@ -55,7 +55,7 @@ public:
     // Adds the block's steps to midi (which must have room for them).
     // selected: the pattern parameter's choice, 0 to 15.
     void process (const PatternBank& bank, int selected, const Transport& transport, int numSamples,
-                  const std::array<int, Pattern::numDrums>& keys, juce::MidiBuffer& midi, unsigned audibleDrums = ~0u) noexcept;
+                  const Pattern::Keys& keys, juce::MidiBuffer& midi, unsigned audibleDrums = ~0u) noexcept;
 
     // The pattern and the step (played or empty) the last block ended in,
     // for the window's light; -1 while stopped. Any thread.
@@ -68,7 +68,7 @@ private:
     double sampleRate = 48000.0;
     double recoveryWindow = 96.0;   // samples: 2 ms
     double samplesSinceHit = 1.0e9; // from the last step played to the last block's end
-    juce::Random chance, humaniseRandom;
+    Timeline::Draws chance, humaniseRandom;
     Timeline::Chances chances; // audio thread
     Humanise humanise;         // audio thread
 
@@ -77,7 +77,7 @@ private:
     struct Waiting
     {
         double ppq;
-        int drum, velocity;
+        int drum, tom, velocity;
     };
     std::array<Waiting, 256> waiting {};
     size_t numWaiting = 0;

@@ -36,7 +36,7 @@ void StepSequencer::setTempo (double bpm) noexcept
 }
 
 juce::MidiBuffer& StepSequencer::process (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead,
-                                          const std::array<int, Pattern::numDrums>& keys) noexcept
+                                          const Pattern::Keys& keys) noexcept
 {
     // Notes in the pattern octave choose patterns. They reach the drums as
     // any note does, and play none unless a drum has that key.

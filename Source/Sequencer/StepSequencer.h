@@ -33,7 +33,7 @@ public:
     // sized in prepare. Notes that choose patterns choose them here. Audio
     // thread.
     juce::MidiBuffer& process (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead,
-                               const std::array<int, Pattern::numDrums>& keys) noexcept;
+                               const Pattern::Keys& keys) noexcept;
 
     PatternStore& getPatterns() noexcept { return patterns; }
     const PatternPlayer& getPlayer() const noexcept { return player; }

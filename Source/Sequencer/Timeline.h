@@ -45,8 +45,25 @@ namespace Timeline
         double ppq; // where it starts
         int pattern, step;
         int drum, velocity, chance;
-        int repeat = 0;       // of a rolled step: which of its repeats, 0 first
-        double stepPpq = 0.0; // where its step starts (its first repeat)
+        int repeat = 0;                // of a rolled step: which of its repeats, 0 first
+        int tom = PatternStep::midTom; // the toms' row's: which tom it plays
+        double stepPpq = 0.0;          // where its step starts (its first repeat)
+    };
+
+    // Draws for the rows: the first four drums' from one generator, as they
+    // always were, the later drums' from another, so that a later drum's
+    // row never changes what the first four draw. Each pair is seeded from
+    // one seed.
+    struct Draws
+    {
+        static constexpr juce::int64 laterRowsStream = 0x4c61746572526f77;
+        std::array<juce::Random, 2> generators;
+        void seed (juce::int64 spreadSeed)
+        {
+            generators[0].setSeed (spreadSeed);
+            generators[1].setSeed (spreadSeed ^ laterRowsStream);
+        }
+        juce::Random& of (int drum) noexcept { return generators[drum < 4 ? 0 : 1]; }
     };
 
     // A hit's chance, drawn as the players draw it: once a step, the
@@ -74,7 +91,7 @@ namespace Timeline
     };
 
     // Every step that is on and starts in [from, to), in time order (the
-    // drums of one step kick to wood block), following the chain from the
+    // drums of one step kick to cymbal), following the chain from the
     // anchor; calls take for each. Swung steps fall where their swing puts
     // them; a rolled step's repeats divide the time to the next step
     // evenly.
@@ -97,7 +114,7 @@ namespace Timeline
                 if (ppqOf (anchor, place.start + endTicks) <= from)
                     continue;
                 // The step's hits, every drum's repeats, put in time order
-                // (drums kick to wood block where they fall together).
+                // (drums kick to cymbal where they fall together).
                 const auto lengthTicks = endTicks - startTicks;
                 std::array<Hit, Pattern::numDrums * PatternStep::maxRoll> hits;
                 size_t count = 0;
@@ -109,7 +126,7 @@ namespace Timeline
                         {
                             const auto hitAt = at + (double) lengthTicks * repeat / repeats / (double) Pattern::ticksPerBeat;
                             if (hitAt >= from && hitAt < to)
-                                hits[count++] = Hit { hitAt, place.pattern, k, drum, step.velocityOfRepeat (repeat), step.chance, repeat, at };
+                                hits[count++] = Hit { hitAt, place.pattern, k, drum, step.velocityOfRepeat (repeat), step.chance, repeat, step.tom, at };
                         }
                     }
                 for (size_t i = 1; i < count; ++i) // an insertion sort: stable, and no allocation on the audio thread

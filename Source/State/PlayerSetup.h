@@ -73,15 +73,6 @@ public:
         return all;
     }
 
-    // The first four drums' keys, the patterns' rows.
-    std::array<int, numFirstDrums> getFirstDrumsKeys() const noexcept
-    {
-        std::array<int, numFirstDrums> first {};
-        for (size_t slot = 0; slot < numFirstDrums; ++slot)
-            first[slot] = getKey (slot);
-        return first;
-    }
-
     // The slot's key as its voice reads it while it plays.
     const std::atomic<int>* keyOf (size_t slot) const noexcept { return &keys[slot]; }
 

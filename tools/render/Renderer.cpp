@@ -434,7 +434,7 @@ namespace Renderer
         auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
 
         auto file = PatternMidi::midiFileOf (processor.getSequencer().getPatterns().get(), job.pattern.value_or (0), job.bars,
-                                             processor.getSequencer().getTempo(), processor.getSetup().getFirstDrumsKeys(), job.seed);
+                                             processor.getSequencer().getTempo(), processor.getSetup().getKeys(), job.seed);
         auto events = Midi::eventsOf (file, job.sampleRate);
         return std::make_pair (std::move (file), std::move (events));
     }
