@@ -95,7 +95,9 @@ namespace ArdourHosting
                 << "Temporal.TempoMap.update (tm)\n"
                 << "local tracks = s:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType (\"midi\"), 1), ARDOUR.ChanCount (ARDOUR.DataType (\"audio\"), 2), true,\n"
                 << "    ARDOUR.LuaAPI.new_plugin_info (\"" << TAMBORIX_LV2_URI << "\", ARDOUR.PluginType.LV2), nil, nil, 1, \"Drums\", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)\n"
-                << "local plugin = tracks:front ():nth_plugin (0):to_insert ():plugin (0)\n"
+                << "local insert = tracks:front ():nth_plugin (0):to_insert ()\n"
+                << "local plugin = insert:plugin (0)\n"
+                << "print (\"plugin outputs \" .. insert:natural_output_streams ():n_audio ())\n"
                 << "for _, label in ipairs ({ \"Tamborix probe\"";
             for (const auto& p : presets)
                 lua << ", \"" << p << "\"";
@@ -110,6 +112,9 @@ namespace ArdourHosting
             ASSERT_TRUE (script.replaceWithText (lua));
             const auto made = ardour (TAMBORIX_ARDOUR_LUA, { script.getFullPathName() });
             ASSERT_TRUE (made.output.contains ("session saved")) << made.output.getLastCharacters (2000);
+            // Ardour sees the main pair and every drum's pair, the later
+            // drums' among them.
+            EXPECT_TRUE (made.output.contains ("plugin outputs 18")) << made.output.getLastCharacters (2000);
 
             // Lua makes a range; the export renders the session's range.
             auto file = session().getChildFile ("probe.ardour");
