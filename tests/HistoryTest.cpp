@@ -26,8 +26,9 @@ namespace
     struct Everything
     {
         std::map<juce::String, float> parameters;
-        std::array<bool, 4> own {};
-        std::array<int, 4> keys {};
+        std::array<bool, PlayerSetup::numDrums> own {};
+        std::array<int, PlayerSetup::numDrums> chokes {};
+        PlayerSetup::Keys keys {};
         Slot live = Slot::a;
         std::vector<float> waiting;
         PatternBank bank;
@@ -36,7 +37,7 @@ namespace
 
         bool operator== (const Everything& o) const
         {
-            return parameters == o.parameters && own == o.own && keys == o.keys && live == o.live && waiting == o.waiting && bank == o.bank && tempo == o.tempo && firstPatternNote == o.firstPatternNote;
+            return parameters == o.parameters && own == o.own && chokes == o.chokes && keys == o.keys && live == o.live && waiting == o.waiting && bank == o.bank && tempo == o.tempo && firstPatternNote == o.firstPatternNote;
         }
     };
 
@@ -45,11 +46,12 @@ namespace
         Everything e;
         for (auto* p : processor.getParameters())
             e.parameters[dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID()] = p->getValue();
-        for (size_t drum = 0; drum < 4; ++drum)
+        for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
         {
             e.own[drum] = processor.getSetup().getOutput (drum) == PlayerSetup::Output::own;
-            e.keys[drum] = processor.getSetup().getKey (drum);
+            e.chokes[drum] = processor.getSetup().getChokeGroup (drum);
         }
+        e.keys = processor.getSetup().getKeys();
         e.live = processor.getSounds().getLive();
         e.waiting = processor.getSounds().getWaiting();
         e.bank = processor.getSequencer().getPatterns().get();
@@ -189,6 +191,11 @@ TEST (EditorWindow, EachGestureIsOneStepThatTheUndoKeysPutBackWhole)
         { "an output choice", "Undo Snare output", [] (RealWindow&, TamborixAudioProcessorEditor& e)
           {
               mixOf (e).getOutputChoice (1).setSelectedId (MixComponent::ownOutputItem, juce::sendNotificationSync);
+          } },
+        { "a choke group", "Undo Open Hat choke group", [] (RealWindow&, TamborixAudioProcessorEditor& e)
+          {
+              toolsOf (e, 5).getChokeMenu().setSelectedId (3, juce::sendNotificationSync); // "Choke 2"
+              EXPECT_EQ (dynamic_cast<TamborixAudioProcessor&> (*e.getAudioProcessor()).getSetup().getChokeGroup (5), 2);
           } },
         { "a key map", "Undo key map", [] (RealWindow&, TamborixAudioProcessorEditor& e)
           {

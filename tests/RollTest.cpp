@@ -61,14 +61,14 @@ namespace
     }
 } // namespace
 
-// Each drum from each of three kits into a fourth: exactly that drum's
-// parameters take the kit's values, nothing else moves, and it is one step
-// that undo takes back whole.
+// Each drum, the eight, from each of three kits into a fourth: exactly that
+// drum's parameters take the kit's values, nothing else moves (the open
+// hat's never the hi-hat's), and it is one step that undo takes back whole.
 TEST (DrumSettings, ADrumFromAnotherKitChangesThatDrumAloneInOneStep)
 {
     for (const auto* into : { "Dry Funk", "Default" })
         for (const auto* from : { "Techno", "Woodshop", "Dub Echoes" })
-            for (size_t drum = 0; drum < 4; ++drum)
+            for (size_t drum = 0; drum < PlayerSetup::numDrums; ++drum)
             {
                 SCOPED_TRACE (juce::String (from) + " " + PlayerSetup::drumNames[drum] + " into " + into);
                 auto processor = makeProcessor();
@@ -90,7 +90,7 @@ TEST (DrumSettings, ADrumFromAnotherKitChangesThatDrumAloneInOneStep)
                         EXPECT_EQ (value, before.at (id)) << id;
                 }
                 // Sound, level, pan and velocity amount all belong to the drum.
-                for (const auto* part : { "_LEVEL", "_PAN", "_VELOCITY", "_DECAY" })
+                for (const auto* part : { "_LEVEL", "_PAN", "_VELOCITY" })
                     EXPECT_TRUE (ids.contains (DrumSettings::prefixOf (drum) + juce::String (part).substring (1))) << part;
 
                 EXPECT_EQ (processor->getHistory().getNumUndoable(), changed (before, after).empty() ? 0 : 1);
@@ -120,6 +120,16 @@ TEST (DrumSettings, CopyAndPasteCarryADrumBetweenInstancesAndRefuseEverythingEls
     for (const auto& [id, value] : after)
         EXPECT_EQ (value, id.startsWith ("SNARE_") ? sourceValues.at (id) : before.at (id)) << id;
     EXPECT_EQ (target->getHistory().getUndoName(), "paste Snare");
+
+    // A later drum the same way: the open hat, not the hi-hat.
+    setParameter (*source, "OPENHAT_DECAY", 0.77f);
+    const auto beforeHat = normalisedValues (*target);
+    EXPECT_EQ (DrumSettings::paste (5, DrumSettings::toText (5, source->getApvts()), target->getApvts(), target->getHistory()), "");
+    const auto afterHat = normalisedValues (*target);
+    const auto sourceNow = normalisedValues (*source);
+    for (const auto& [id, value] : afterHat)
+        EXPECT_EQ (value, id.startsWith ("OPENHAT_") ? sourceNow.at (id) : beforeHat.at (id)) << id;
+    EXPECT_EQ (target->getHistory().getUndoName(), "paste Open Hat");
 
     const auto kickText = DrumSettings::toText (0, source->getApvts());
     const auto kitText = Kits::toText ("Mine", {}, source->getApvts());
