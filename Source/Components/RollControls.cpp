@@ -20,7 +20,7 @@ RollControls::RollControls (TamborixAudioProcessor& audioProcessor)
     {
         processor.getRolls().rollAgain (juce::Random::getSystemRandom().nextInt64());
     };
-    rollButton.setTooltip ("Roll the four drums (not the locked ones) and the global effects");
+    rollButton.setTooltip ("Roll the eight drums (not the locked ones) and the global effects");
     rollButton.onClick = [this]
     {
         processor.getRolls().roll (Rolls::Scope::kit, juce::Random::getSystemRandom().nextInt64());

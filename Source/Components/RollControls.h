@@ -6,7 +6,7 @@
 // the amount every roll goes by, from "subtle" to "wild", with its number
 // (the renderer's --amount rolls the same way); "Again", which
 // repeats the last roll (of the kit or of a drum) with a new chance; and
-// "Roll kit", which rolls the four drums but the locked ones, and the global
+// "Roll kit", which rolls the eight drums but the locked ones, and the global
 // effects. Each roll is one step of the processor's history. Message thread
 // only.
 class RollControls : public juce::Component

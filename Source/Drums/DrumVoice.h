@@ -3,7 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
-// What the four drum voices share: the one key each answers, rendering into
+// What every drum voice shares: the one key each answers, rendering into
 // a scratch buffer through the drum's own chain and adding the result into
 // the output, and sleep.
 //

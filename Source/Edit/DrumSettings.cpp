@@ -6,7 +6,7 @@
 
 namespace
 {
-    // The ID prefix of each drum's parameters, kick to wood block.
+    // The ID prefix of each drum's parameters, kick to cymbal.
     constexpr const char* prefixes[PlayerSetup::numDrums] = { "KICK_", "SNARE_", "HIHAT_", "WOOD_", "CLAP_", "OPENHAT_", "TOM_", "CYMBAL_" };
     constexpr const char* displayNames[PlayerSetup::numDrums] = { "Kick", "Snare", "Hi-Hat", "Wood Block", "Clap", "Open Hat", "Toms", "Cymbal" };
 

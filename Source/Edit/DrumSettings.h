@@ -21,7 +21,7 @@ namespace DrumSettings
 {
     using Values = std::map<juce::String, float>; // by parameter ID, in its own units
 
-    // The IDs of a drum's parameters (0 to 3, kick to wood block), in the
+    // The IDs of a drum's parameters (0 to 7, kick to cymbal), in the
     // tree's order.
     juce::StringArray idsOf (size_t drum, juce::AudioProcessorValueTreeState& tree);
 

@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes a host or a damaged project may hand to
-// setStateInformation, followed by a short render of all four drums. A crash,
+// setStateInformation, followed by a short render of every drum. A crash,
 // a sanitizer report or a non-finite sample is a finding.
 #include "PluginProcessor.h"
 
@@ -47,9 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (int block = 0; block < 8; ++block)
     {
         midi.clear();
+        // Every drum hit, on whatever keys the state gave it, and a drum
+        // without a key (a later drum in an old state) from its trigger.
         if (block == 0)
-            for (int note : { 36, 38, 42, 43 })
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), note);
+            for (size_t slot = 0; slot < PlayerSetup::numKeys; ++slot)
+            {
+                if (const auto key = processor.getSetup().getKey (slot); key >= 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, key, 1.0f), (int) slot * 20);
+                else
+                    processor.trigger (slot, 1.0f);
+            }
 
         processor.processBlock (buffer, midi);
 

@@ -10,7 +10,7 @@ namespace Plot
 {
     juce::Image draw (const juce::AudioBuffer<float>& audio, const std::vector<TimedEvent>& events, double sampleRate);
 
-    // One kit's four drums, each hit alone (kick, snare, hi-hat, wood block).
+    // One kit's drums, each hit alone (kick to cymbal, the toms by the mid tom).
     struct KitHits
     {
         juce::String name;

@@ -42,7 +42,7 @@ struct RenderJob
     std::optional<SoundSlots::Slot> sound;                                        // --sound a|b; none: the state's live sound
     juce::String kitName;                                                         // none: no kit
     juce::String kitDescription;                                                  // the kit's own line, once it is found
-    std::vector<std::pair<size_t, juce::String>> takes;                           // --take DRUM=KIT (drum 0 to 3), in order, after the kit
+    std::vector<std::pair<size_t, juce::String>> takes;                           // --take DRUM=KIT (drum 0 to 7), in order, after the kit
     std::vector<Rolls::Scope> rolls;                                              // --roll, in order, after the takes
     std::optional<float> rollAmount;                                              // --amount; none: the state's
     std::vector<std::pair<juce::String, float>> settings;                         // --set ID=VALUE, in order, after the rolls
