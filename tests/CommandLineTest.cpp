@@ -231,12 +231,12 @@ TEST_F (CommandLine, APackWithForceReplacesTheEarlierPackAndNothingElse)
     EXPECT_FALSE (pack.getChildFile ("kick_v64.wav").exists());
     EXPECT_TRUE (pack.getChildFile ("dub-echoes.sfz").existsAsFile());
     EXPECT_EQ (pack.getChildFile ("mine.txt").loadFileAsString(), "the user's own");
-    EXPECT_EQ (pack.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 12);
+    EXPECT_EQ (pack.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 30);
     EXPECT_EQ (pack.getNumberOfChildFiles (juce::File::findDirectories), 2) << "hydrogen and drumgizmo; no partial folder left";
     const auto hydrogen = pack.getChildFile ("hydrogen");
     EXPECT_FALSE (hydrogen.getChildFile ("Tamborix Techno").exists()) << "the earlier kit's folder goes with its files";
     EXPECT_FALSE (hydrogen.getChildFile ("Tamborix Techno.h2drumkit").exists());
-    EXPECT_EQ (hydrogen.getChildFile ("Tamborix Dub Echoes").getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 12);
+    EXPECT_EQ (hydrogen.getChildFile ("Tamborix Dub Echoes").getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 30);
     EXPECT_EQ (hydrogen.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 

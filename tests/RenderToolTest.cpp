@@ -990,9 +990,9 @@ TEST_F (RenderTool, ExportsAPackOfOneShotsThatMatchTheirRendersWithAnSfzMap)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (juce::ImageFileFormat::loadFrom (folder.getChildFile ("pack.png")).isValid());
 
-    const std::pair<const char*, int> drums[] = { { "kick", 36 }, { "snare", 38 }, { "hihat", 42 }, { "wood", 43 } };
+    const std::pair<const char*, int> drums[] = { { "kick", 36 }, { "snare", 38 }, { "hihat", 42 }, { "wood", 43 }, { "clap", 39 }, { "openhat", 46 }, { "lowtom", 45 }, { "midtom", 47 }, { "hightom", 50 }, { "cymbal", 49 } };
     const int velocities[] = { 127, 100, 70, 40 };
-    EXPECT_EQ (pack.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 16);
+    EXPECT_EQ (pack.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 40);
     EXPECT_TRUE (pack.getChildFile ("dry-funk.sfz").existsAsFile());
     EXPECT_TRUE (pack.getChildFile ("dry-funk.sf2").existsAsFile());
     EXPECT_TRUE (pack.getChildFile ("README.txt").loadFileAsString().contains ("Dry Funk"));
@@ -1076,7 +1076,7 @@ TEST_F (RenderTool, ExportsAPackOfOneShotsThatMatchTheirRendersWithAnSfzMap)
             ++counts[(size_t) v];
     }
     EXPECT_TRUE (pack.getChildFile ("dry-funk.sfz").loadFileAsString().contains ("loop_mode=one_shot"));
-    ASSERT_EQ (covered.size(), 4u);
+    ASSERT_EQ (covered.size(), 10u);
     for (const auto& [drumKey, counts] : covered)
         EXPECT_EQ (counts, std::vector<int> (128, 1)) << "key " << drumKey;
 }
@@ -1169,7 +1169,8 @@ TEST_F (RenderTool, KeysMoveTheDrumsInRendersAndPacks)
     const auto sfz = pack.getChildFile ("woodshop.sfz").loadFileAsString();
     EXPECT_TRUE (sfz.contains ("// wood block\n<group>\nkey=76\n")) << sfz;
     const auto readmeText = pack.getChildFile ("README.txt").loadFileAsString();
-    EXPECT_TRUE (readmeText.contains ("wood block 76 (E5): General MIDI's drum keys")) << readmeText;
+    EXPECT_TRUE (readmeText.contains ("wood block 76 (E5)")) << readmeText;
+    EXPECT_TRUE (readmeText.contains ("cymbal 49 (C#3): General MIDI's drum keys")) << readmeText;
     EXPECT_FALSE (readmeText.contains ("43")) << readmeText;
 
     juce::MidiMessageSequence notes;
@@ -1246,7 +1247,7 @@ TEST_F (RenderTool, PackExportRefusesBadInputAndLeavesNoPartialPack)
     // With --force the pack goes in beside what was there; two layers, mono.
     ASSERT_EQ (runTool ({ "--export-pack", full.getFullPathName(), "--force", "--layers", "2", "--channels", "1", "--kit", "Minimal Click" }).exitCode, 0);
     EXPECT_TRUE (full.getChildFile ("mine.txt").existsAsFile());
-    EXPECT_EQ (full.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 8);
+    EXPECT_EQ (full.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 20);
     EXPECT_EQ (readWav (full.getChildFile ("snare_v64.wav")).channels.size(), 1u);
 }
 
@@ -1254,9 +1255,10 @@ namespace
 {
     // The hits of a render whose notes fall a second or more apart, however
     // the engine shifts them: each from its onset (the first sample above
-    // 0.5 % of the whole render's peak, at least 0.75 s after the last), a
-    // second long.
-    std::vector<std::pair<size_t, Measure::Signal>> hitsOf (const Measure::Signal& played, int hits, double sampleRate)
+    // 0.5 % of the whole render's peak, at least gap seconds after the last:
+    // 0.75, or 1.5 where the notes fall two seconds apart and a cymbal or an
+    // open hat rings for more than one), a second long.
+    std::vector<std::pair<size_t, Measure::Signal>> hitsOf (const Measure::Signal& played, int hits, double sampleRate, double gap = 0.75)
     {
         const auto second = (size_t) sampleRate;
         const auto floor = (float) (0.005 * Measure::peak (played));
@@ -1266,7 +1268,7 @@ namespace
             const auto onset = std::min (Measure::firstAbove (played, floor, from), played.size());
             const auto to = std::min (played.size(), onset + second);
             found.emplace_back (onset, Measure::Signal (played.begin() + (long) onset, played.begin() + (long) to));
-            from = onset + second * 3 / 4;
+            from = onset + (size_t) (gap * sampleRate);
         }
         return found;
     }
@@ -1498,7 +1500,7 @@ TEST_F (RenderTool, PacksDrumGizmoKitPlaysTheLayerTheSfzGivesEachVelocity)
             for (int v = line.fromFirstOccurrenceOf ("lovel=", false, false).getIntValue(); v <= line.fromFirstOccurrenceOf ("hivel=", false, false).getIntValue(); ++v)
                 sfzLayer[note][v] = file;
         }
-        ASSERT_EQ (sfzLayer.size(), 4u);
+        ASSERT_EQ (sfzLayer.size(), 10u);
 
         const std::vector<int> velocities = []
         {
@@ -1514,7 +1516,7 @@ TEST_F (RenderTool, PacksDrumGizmoKitPlaysTheLayerTheSfzGivesEachVelocity)
 
         const auto played = playInDrumGizmo (pack, hits);
         ASSERT_TRUE (played.has_value());
-        const auto found = hitsOf (*played, (int) hits.size(), 48000.0);
+        const auto found = hitsOf (*played, (int) hits.size(), 48000.0, 1.5);
 
         // A signal from its onset: the first sample above 5 % of its peak.
         auto fromOnset = [] (const Measure::Signal& s, size_t from, size_t to)

@@ -14,8 +14,10 @@
 
 namespace
 {
-    // The drums, kick to wood block, as the pack names them; each plays on
-    // the key the job gives it (Renderer::keysOf).
+    // The drums by key slot (kick to cymbal, the toms three), as the pack
+    // names them; each plays on the key the job gives it (Renderer::keysOf),
+    // or Tamborix's where the job gives none (a later drum in a state from
+    // before it).
     struct Drum
     {
         const char* fileName;
@@ -26,6 +28,12 @@ namespace
         { "snare", "snare" },
         { "hihat", "hi-hat" },
         { "wood", "wood block" },
+        { "clap", "clap" },
+        { "openhat", "open hat" },
+        { "lowtom", "low tom" },
+        { "midtom", "mid tom" },
+        { "hightom", "high tom" },
+        { "cymbal", "cymbal" },
     };
 
     // A one-shot is rendered until every voice and the global chain sleep,
@@ -34,10 +42,20 @@ namespace
     // never longer than a minute.
     constexpr double quietSecondsThatEnd = 2.5, longestSeconds = 60.0;
 
-    juce::AudioBuffer<float> renderOneShot (const RenderJob& job, int note, int velocity)
+    PlayerSetup::Keys packKeysOf (const RenderJob& job)
+    {
+        auto keys = Renderer::keysOf (job);
+        for (size_t slot = 0; slot < keys.size(); ++slot)
+            if (keys[slot] == PlayerSetup::noKey)
+                keys[slot] = PlayerSetup::tamborixKeys[slot];
+        return keys;
+    }
+
+    juce::AudioBuffer<float> renderOneShot (const RenderJob& job, size_t slot, int note, int velocity)
     {
         auto made = Renderer::makeProcessor (job);
         auto& processor = *std::get<std::unique_ptr<TamborixAudioProcessor>> (made);
+        processor.getSetup().setKey (slot, note);
         processor.setRateAndBufferSizeDetails (job.sampleRate, job.blockSize);
         processor.prepareToPlay (job.sampleRate, job.blockSize);
 
@@ -171,7 +189,7 @@ namespace
         text << "Layers:       ";
         for (size_t i = 0; i < velocities.size(); ++i)
             text << (i > 0 ? ", " : "") << "velocity " << velocities[i] << " (plays " << ranges[i].first << "-" << ranges[i].second << ")";
-        const auto keys = Renderer::keysOf (job);
+        const auto keys = packKeysOf (job);
         text << "\nNotes:        ";
         for (size_t d = 0; d < std::size (drums); ++d)
             text << (d > 0 ? ", " : "") << drums[d].name << " " << keys[d] << " (" << ParameterText::noteName (keys[d]) << ")";
@@ -262,12 +280,12 @@ namespace Pack
     {
         const auto velocities = layerVelocities (job.layers);
         const auto ranges = velocityRanges (velocities);
-        const auto keys = Renderer::keysOf (job);
+        const auto keys = packKeysOf (job);
         std::vector<OneShot> shots;
         for (size_t d = 0; d < std::size (drums); ++d)
             for (size_t layer = 0; layer < velocities.size(); ++layer)
             {
-                shots.push_back ({ drums[d].fileName, keys[d], velocities[layer], ranges[layer], renderOneShot (job, keys[d], velocities[layer]) });
+                shots.push_back ({ drums[d].fileName, keys[d], velocities[layer], ranges[layer], renderOneShot (job, d, keys[d], velocities[layer]) });
                 if (progress)
                     progress ((double) shots.size() / (double) (std::size (drums) * velocities.size()));
             }
@@ -281,7 +299,7 @@ namespace Pack
              << "// Each layer plays as it was rendered (amp_veltrack=0); one-shots play to their end.\n\n"
              << "<global>\nloop_mode=one_shot\namp_veltrack=0\n";
 
-        const auto keys = Renderer::keysOf (job);
+        const auto keys = packKeysOf (job);
         for (size_t d = 0; d < std::size (drums); ++d)
         {
             text << "\n// " << drums[d].name << "\n<group>\nkey=" << keys[d] << "\n";

@@ -26,7 +26,7 @@ namespace Pack
 
     struct OneShot
     {
-        juce::String drum; // "kick", "snare", "hihat", "wood"
+        juce::String drum; // by key slot: "kick", "snare", ..., "lowtom", "midtom", "hightom", "cymbal"
         int note = 0;
         int velocity = 0;
         std::pair<int, int> plays; // the velocities this layer answers (see velocityRanges)

@@ -26,8 +26,8 @@ namespace SamplerKits
         juce::String description; // one line
     };
 
-    // The drums' instrument names, kick to wood block, and their files'
-    // stem ("kick", ...) as OneShot::drum has it.
+    // The drums' instrument names, by key slot (kick to cymbal, the toms
+    // three), and their files' stem ("kick", ...) as OneShot::drum has it.
     struct Instrument
     {
         const char* drum;
@@ -38,6 +38,12 @@ namespace SamplerKits
         { "snare", "Snare" },
         { "hihat", "Hi-Hat" },
         { "wood", "Wood Block" },
+        { "clap", "Clap" },
+        { "openhat", "Open Hat" },
+        { "lowtom", "Low Tom" },
+        { "midtom", "Mid Tom" },
+        { "hightom", "High Tom" },
+        { "cymbal", "Cymbal" },
     };
 
     // Hydrogen's drumkit.xml for the one-shots, whose files sit beside it.
