@@ -1083,6 +1083,67 @@ TEST_F (RenderTool, ExportsAPackOfOneShotsThatMatchTheirRendersWithAnSfzMap)
 
 // The SoundFont plays in a real player: FluidSynth renders notes through it
 // to hits on the notes, shaped like the pack's own files.
+// The hats' choke group in every pack format that has one: the SFZ's group
+// and off_by, the SoundFont's exclusive class, Hydrogen's mute group and
+// DrumGizmo's instrument group; a drum in no group has none. In FluidSynth
+// a closed hat 50 ms into an open hat cuts it (FluidSynth ends an excluded
+// note with a release of its own, about a second to silence): half a second
+// on, while Techno's open hat alone still rings, what is left of it beside
+// the closed hat's own sound is more than 20 dB down.
+TEST_F (RenderTool, PacksChokeTheOpenHatWithTheClosedHat)
+{
+    const auto pack = folder.getChildFile ("choke");
+    ASSERT_EQ (runTool ({ "--export-pack", pack.getFullPathName(), "--kit", "Techno", "--seed", "4", "--layers", "1" }).exitCode, 0);
+    const auto sfz = pack.getChildFile ("techno.sfz").loadFileAsString();
+    for (const auto* drum : { "// hi-hat\n<group>\nkey=42\n", "// open hat\n<group>\nkey=46\n" })
+        EXPECT_TRUE (sfz.contains (juce::String (drum) + "group=1\noff_by=1\noff_mode=fast\n")) << sfz;
+    EXPECT_TRUE (sfz.contains ("// cymbal\n<group>\nkey=49\n<region>")) << "no group for a drum in none";
+
+    const auto hydrogen = juce::parseXML (pack.getChildFile ("hydrogen/Tamborix Techno/drumkit.xml"));
+    ASSERT_NE (hydrogen, nullptr);
+    std::map<juce::String, juce::String> muteGroups;
+    for (const auto* instrument : hydrogen->getChildByName ("instrumentList")->getChildWithTagNameIterator ("instrument"))
+        muteGroups[instrument->getChildElementAllSubText ("name", {})] = instrument->getChildElementAllSubText ("muteGroup", {});
+    EXPECT_EQ (muteGroups["Hi-Hat"], "1");
+    EXPECT_EQ (muteGroups["Open Hat"], "1");
+    EXPECT_EQ (muteGroups["Cymbal"], "-1");
+
+    const auto drumGizmo = juce::parseXML (pack.getChildFile ("drumgizmo/drumkit.xml"));
+    ASSERT_NE (drumGizmo, nullptr);
+    std::map<juce::String, juce::String> groups;
+    for (const auto* instrument : drumGizmo->getChildByName ("instruments")->getChildWithTagNameIterator ("instrument"))
+        groups[instrument->getStringAttribute ("name")] = instrument->getStringAttribute ("group");
+    EXPECT_EQ (groups["Hi-Hat"], "choke1");
+    EXPECT_EQ (groups["Open Hat"], "choke1");
+    EXPECT_EQ (groups["Cymbal"], "");
+
+    auto play = [&] (bool openHat, bool closed)
+    {
+        juce::MidiMessageSequence notes;
+        if (openHat)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (10, 46, (juce::uint8) 127), 0.0);
+            notes.addEvent (juce::MidiMessage::noteOff (10, 46), 1900.0);
+        }
+        if (closed)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (10, 42, (juce::uint8) 127), 96.0); // 50 ms in
+            notes.addEvent (juce::MidiMessage::noteOff (10, 42), 1900.0);
+        }
+        notes.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 1), 3840.0); // the file's end
+        return playInFluidSynth (pack.getChildFile ("techno.sf2"), notes);
+    };
+    const auto open = play (true, false), cut = play (true, true), closedAlone = play (false, true);
+    ASSERT_TRUE (open.has_value() && cut.has_value() && closedAlone.has_value());
+    const auto ring = Measure::rms (open->channels[0], 24000, 33600);
+    ASSERT_GT (ring, 1.0e-3) << "the open hat rings on alone";
+    // What is left of the open hat: the render less the closed hat's own.
+    Measure::Signal left (9600, 0.0f);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = cut->channels[0][24000 + i] - closedAlone->channels[0][24000 + i];
+    EXPECT_LT (Measure::rms (left, 0, left.size()), 0.1 * ring);
+}
+
 TEST_F (RenderTool, PacksSoundFontPlaysInFluidSynth)
 {
     const auto pack = folder.getChildFile ("pack");

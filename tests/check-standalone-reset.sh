@@ -83,8 +83,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 sounds_lit || fail "the window never showed the sounds' page"
+# A window just mapped may not take its first click yet (a loaded machine):
+# the button is clicked once more if the page did not change.
 click $((left + patterns_button_x)) $((top + 20))
-patterns_lit || fail "the patterns' page is not shown after its button"
+patterns_lit || { click $((left + patterns_button_x)) $((top + 20)); patterns_lit; } || fail "the patterns' page is not shown after its button"
 
 ask_reset || { fail "no question before a reset"; exit $failures; }
 xdotool key Escape

@@ -278,6 +278,7 @@ namespace Pack
 
     std::vector<OneShot> render (const RenderJob& job, const std::function<void (double)>& progress)
     {
+        const auto groups = Renderer::chokeGroupsOf (job);
         const auto velocities = layerVelocities (job.layers);
         const auto ranges = velocityRanges (velocities);
         const auto keys = packKeysOf (job);
@@ -285,7 +286,7 @@ namespace Pack
         for (size_t d = 0; d < std::size (drums); ++d)
             for (size_t layer = 0; layer < velocities.size(); ++layer)
             {
-                shots.push_back ({ drums[d].fileName, keys[d], velocities[layer], ranges[layer], renderOneShot (job, d, keys[d], velocities[layer]) });
+                shots.push_back ({ drums[d].fileName, keys[d], velocities[layer], ranges[layer], groups[PlayerSetup::drumOfKey (d)], renderOneShot (job, d, keys[d], velocities[layer]) });
                 if (progress)
                     progress ((double) shots.size() / (double) (std::size (drums) * velocities.size()));
             }
@@ -300,9 +301,14 @@ namespace Pack
              << "<global>\nloop_mode=one_shot\namp_veltrack=0\n";
 
         const auto keys = packKeysOf (job);
+        const auto groups = Renderer::chokeGroupsOf (job);
         for (size_t d = 0; d < std::size (drums); ++d)
         {
             text << "\n// " << drums[d].name << "\n<group>\nkey=" << keys[d] << "\n";
+            // A choke group: a note of the group stops every sound of it
+            // (its own before, as the plug-in's drum takes over its hit).
+            if (const auto group = groups[PlayerSetup::drumOfKey (d)]; group > 0)
+                text << "group=" << group << "\noff_by=" << group << "\noff_mode=fast\n";
             for (const auto& shot : shots)
                 if (shot.drum == drums[d].fileName)
                     text << "<region> sample=" << shot.fileName() << " lovel=" << shot.plays.first << " hivel=" << shot.plays.second << "\n";
@@ -468,7 +474,7 @@ namespace Pack
 
         std::vector<SoundFont::Zone> zones;
         for (const auto& shot : shots)
-            zones.push_back ({ shot.fileName().upToLastOccurrenceOf (".", false, false), &shot.audio, shot.note, shot.plays.first, shot.plays.second });
+            zones.push_back ({ shot.fileName().upToLastOccurrenceOf (".", false, false), &shot.audio, shot.note, shot.plays.first, shot.plays.second, shot.chokeGroup });
         const auto soundFont = SoundFont::write (soundFontName (job), zones, job.sampleRate);
 
         const auto name = baseName (job);

@@ -30,6 +30,7 @@ namespace Pack
         int note = 0;
         int velocity = 0;
         std::pair<int, int> plays; // the velocities this layer answers (see velocityRanges)
+        int chokeGroup = 0;        // its drum's, 1 to 4; 0: none
         juce::AudioBuffer<float> audio;
         juce::String fileName() const { return drum + "_v" + juce::String (velocity) + ".wav"; }
     };

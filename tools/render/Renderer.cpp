@@ -87,6 +87,18 @@ namespace Renderer
         return processor != nullptr ? (*processor)->getSetup().getKeys() : PlayerSetup::tamborixKeys;
     }
 
+    std::array<int, PlayerSetup::numDrums> chokeGroupsOf (const RenderJob& job)
+    {
+        QuietConsole quiet;
+        auto made = makeProcessor (job);
+        auto* processor = std::get_if<std::unique_ptr<TamborixAudioProcessor>> (&made);
+        std::array<int, PlayerSetup::numDrums> groups = PlayerSetup::defaultChokeGroups;
+        if (processor != nullptr)
+            for (size_t drum = 0; drum < groups.size(); ++drum)
+                groups[drum] = (*processor)->getSetup().getChokeGroup (drum);
+        return groups;
+    }
+
     std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const PlayerSetup::Keys& keys)
     {
         // A drum without a key keeps Tamborix's (which plays nothing there).

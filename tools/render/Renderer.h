@@ -24,6 +24,9 @@ namespace Renderer
     // then --keys, then each --key.
     PlayerSetup::Keys keysOf (const RenderJob& job);
 
+    // Each drum's choke group (0: none), kick to cymbal: the state's.
+    std::array<int, PlayerSetup::numDrums> chokeGroupsOf (const RenderJob& job);
+
     // Events written for the default keys (the demo groove), moved onto
     // these keys.
     std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const PlayerSetup::Keys& keys);

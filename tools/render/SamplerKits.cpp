@@ -90,7 +90,7 @@ namespace SamplerKits
                 { "Decay", "0" },
                 { "Sustain", "1" },
                 { "Release", "1000" },
-                { "muteGroup", "-1" },
+                { "muteGroup", layers.front()->chokeGroup > 0 ? juce::String (layers.front()->chokeGroup) : juce::String ("-1") },
                 { "midiOutChannel", "-1" },
                 { "midiOutNote", juce::String (layers.front()->note) },
                 { "isStopNote", "false" },
@@ -292,6 +292,9 @@ namespace SamplerKits
             auto* element = instrumentList->createNewChildElement ("instrument");
             element->setAttribute ("name", instrument.name);
             element->setAttribute ("file", juce::String (instrument.drum) + ".xml");
+            // DrumGizmo's choke: a hit stops the other instruments of its group.
+            if (const auto layers = layersOf (shots, instrument.drum); layers.front()->chokeGroup > 0)
+                element->setAttribute ("group", "choke" + juce::String (layers.front()->chokeGroup));
             for (const auto& name : channelNames)
             {
                 auto* map = element->createNewChildElement ("channelmap");

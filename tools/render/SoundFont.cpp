@@ -12,6 +12,7 @@ namespace
         velRange = 44,
         sampleID = 53,
         sampleModes = 54,
+        exclusiveClass = 57,
         overridingRootKey = 58,
     };
 
@@ -181,6 +182,8 @@ namespace SoundFont
                     igen.add (pan, (juce::uint16) (short) (channel == 0 ? -500 : 500));
                 igen.add (releaseVolEnv, longestRelease);
                 igen.add (sampleModes, 0);
+                if (zone.exclusiveClass > 0)
+                    igen.add (exclusiveClass, (juce::uint16) zone.exclusiveClass);
                 igen.add (overridingRootKey, (juce::uint16) zone.key);
                 igen.add (sampleID, (juce::uint16) sample++);
 

@@ -18,6 +18,7 @@ namespace SoundFont
         const juce::AudioBuffer<float>* audio = nullptr; // one or two channels
         int key = 60;
         int lowVelocity = 0, highVelocity = 127;
+        int exclusiveClass = 0; // a choke group: a note of the class ends the class's others; 0: none
     };
 
     // The name cut to fit a field of this many bytes (UTF-8), without
