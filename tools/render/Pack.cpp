@@ -301,14 +301,18 @@ namespace Pack
              << "<global>\nloop_mode=one_shot\namp_veltrack=0\n";
 
         const auto keys = packKeysOf (job);
-        const auto groups = Renderer::chokeGroupsOf (job);
         for (size_t d = 0; d < std::size (drums); ++d)
         {
             text << "\n// " << drums[d].name << "\n<group>\nkey=" << keys[d] << "\n";
-            // A choke group: a note of the group stops every sound of it
-            // (its own before, as the plug-in's drum takes over its hit).
-            if (const auto group = groups[PlayerSetup::drumOfKey (d)]; group > 0)
-                text << "group=" << group << "\noff_by=" << group << "\noff_mode=fast\n";
+            // A choke group (as its one-shots carry it): a note of the group
+            // stops every sound of it (its own before, as the plug-in's drum
+            // takes over its hit).
+            const auto shot = std::find_if (shots.begin(), shots.end(), [&] (const OneShot& s)
+                                            {
+                                                return s.drum == drums[d].fileName;
+                                            });
+            if (shot != shots.end() && shot->chokeGroup > 0)
+                text << "group=" << shot->chokeGroup << "\noff_by=" << shot->chokeGroup << "\noff_mode=fast\n";
             for (const auto& shot : shots)
                 if (shot.drum == drums[d].fileName)
                     text << "<region> sample=" << shot.fileName() << " lovel=" << shot.plays.first << " hivel=" << shot.plays.second << "\n";
