@@ -642,13 +642,13 @@ TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
                                                 { largest, TamborixAudioProcessorEditor::heightForWidth (largest) },
                                                 { 1100, 760 },
                                                 { 900, 800 } };
-    using Page = TamborixAudioProcessorEditor::Page;
-    for (const auto page : { Page::sounds, Page::moreSounds, Page::patterns })
+    using EditorPage = TamborixAudioProcessorEditor::Page;
+    for (const auto page : { EditorPage::sounds, EditorPage::moreSounds, EditorPage::patterns })
         for (const auto size : sizes)
         {
-            const auto patterns = page == Page::patterns;
-            SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y) + (patterns ? " patterns" : page == Page::moreSounds ? " more sounds"
-                                                                                                                                     : " sounds"));
+            const auto patterns = page == EditorPage::patterns;
+            SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y) + (patterns ? " patterns" : page == EditorPage::moreSounds ? " more sounds"
+                                                                                                                                           : " sounds"));
             editor->showPage (page);
             // As JUCE's wrappers pass on a host's size.
             editor->setBoundsConstrained (editor->getBounds().withSize (size.x, size.y));
@@ -684,7 +684,7 @@ TEST (EditorWindow, EveryControlTakesAClickAtItsCentreAndTheWindowFitsItsScreen)
             }
             EXPECT_GT (checked, patterns ? 60 : 70);
         }
-    editor->showPage (Page::sounds);
+    editor->showPage (EditorPage::sounds);
 
     // The learn buttons show their whole word at the smallest size.
     editor->setSize (TamborixAudioProcessor::smallestEditorWidth, TamborixAudioProcessorEditor::heightForWidth (TamborixAudioProcessor::smallestEditorWidth));

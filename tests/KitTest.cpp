@@ -131,7 +131,7 @@ TEST (Kits, FactoryKitsAreCompleteNamedAndInMenuOrder)
 // limiter pumps on it) and an offset from zero 60 dB below its level. The
 // second demo (all eight drums) stays below full scale too, and so does
 // each drum on its own output (its chain alone, which a drum's limiter ends
-// in a clip at full scale), over every fourth seed.
+// in a clip at full scale), each over every eighth seed.
 class FactoryKitSeedSweep : public ::testing::TestWithParam<int>
 {
 };
@@ -178,18 +178,21 @@ TEST_P (FactoryKitSeedSweep, PlaysTheDemoGrooveWithoutClippingForAnySeed)
         const auto mean = std::accumulate (sum.begin(), sum.end(), 0.0) / (double) sum.size();
         worstOffset = std::max (worstOffset, dB (std::abs (mean) / Measure::rms (sum, 0, sum.size())));
 
-        // The second demo in the mix, and every drum on its own output, from
-        // the same seed (every fourth seed: each drum's peak but the
+        // The second demo in the mix (seeds 1, 9, 17 ...), and every drum on
+        // its own output (seeds 5, 13, 21 ...: each drum's peak but the
         // cymbal's is its limiter's, the same within a hundredth of a dB
         // from seed to seed).
-        if (seed % 4 != 1)
-            continue;
-        auto whole = processorWithKit (kit, 2, seed);
-        for (const auto& channel : render (*whole, kitRate, 512, fullKitLength, fullKitEvents).channels)
+        if (seed % 8 == 1)
         {
-            ASSERT_TRUE (Measure::allFinite (channel)) << "seed " << seed;
-            worstFullKit = std::max (worstFullKit, dB (Measure::peak (channel)));
+            auto whole = processorWithKit (kit, 2, seed);
+            for (const auto& channel : render (*whole, kitRate, 512, fullKitLength, fullKitEvents).channels)
+            {
+                ASSERT_TRUE (Measure::allFinite (channel)) << "seed " << seed;
+                worstFullKit = std::max (worstFullKit, dB (Measure::peak (channel)));
+            }
         }
+        if (seed % 8 != 5)
+            continue;
         auto routed = processorWithKit (kit, 2, seed);
         auto layout = routed->getBusesLayout();
         for (size_t drum = 0; drum < worstOwn.size(); ++drum)

@@ -1083,67 +1083,6 @@ TEST_F (RenderTool, ExportsAPackOfOneShotsThatMatchTheirRendersWithAnSfzMap)
 
 // The SoundFont plays in a real player: FluidSynth renders notes through it
 // to hits on the notes, shaped like the pack's own files.
-// The hats' choke group in every pack format that has one: the SFZ's group
-// and off_by, the SoundFont's exclusive class, Hydrogen's mute group and
-// DrumGizmo's instrument group; a drum in no group has none. In FluidSynth
-// a closed hat 50 ms into an open hat cuts it (FluidSynth ends an excluded
-// note with a release of its own, about a second to silence): half a second
-// on, while Techno's open hat alone still rings, what is left of it beside
-// the closed hat's own sound is more than 20 dB down.
-TEST_F (RenderTool, PacksChokeTheOpenHatWithTheClosedHat)
-{
-    const auto pack = folder.getChildFile ("choke");
-    ASSERT_EQ (runTool ({ "--export-pack", pack.getFullPathName(), "--kit", "Techno", "--seed", "4", "--layers", "1" }).exitCode, 0);
-    const auto sfz = pack.getChildFile ("techno.sfz").loadFileAsString();
-    for (const auto* drum : { "// hi-hat\n<group>\nkey=42\n", "// open hat\n<group>\nkey=46\n" })
-        EXPECT_TRUE (sfz.contains (juce::String (drum) + "group=1\noff_by=1\noff_mode=fast\n")) << sfz;
-    EXPECT_TRUE (sfz.contains ("// cymbal\n<group>\nkey=49\n<region>")) << "no group for a drum in none";
-
-    const auto hydrogen = juce::parseXML (pack.getChildFile ("hydrogen/Tamborix Techno/drumkit.xml"));
-    ASSERT_NE (hydrogen, nullptr);
-    std::map<juce::String, juce::String> muteGroups;
-    for (const auto* instrument : hydrogen->getChildByName ("instrumentList")->getChildWithTagNameIterator ("instrument"))
-        muteGroups[instrument->getChildElementAllSubText ("name", {})] = instrument->getChildElementAllSubText ("muteGroup", {});
-    EXPECT_EQ (muteGroups["Hi-Hat"], "1");
-    EXPECT_EQ (muteGroups["Open Hat"], "1");
-    EXPECT_EQ (muteGroups["Cymbal"], "-1");
-
-    const auto drumGizmo = juce::parseXML (pack.getChildFile ("drumgizmo/drumkit.xml"));
-    ASSERT_NE (drumGizmo, nullptr);
-    std::map<juce::String, juce::String> groups;
-    for (const auto* instrument : drumGizmo->getChildByName ("instruments")->getChildWithTagNameIterator ("instrument"))
-        groups[instrument->getStringAttribute ("name")] = instrument->getStringAttribute ("group");
-    EXPECT_EQ (groups["Hi-Hat"], "choke1");
-    EXPECT_EQ (groups["Open Hat"], "choke1");
-    EXPECT_EQ (groups["Cymbal"], "");
-
-    auto play = [&] (bool openHat, bool closed)
-    {
-        juce::MidiMessageSequence notes;
-        if (openHat)
-        {
-            notes.addEvent (juce::MidiMessage::noteOn (10, 46, (juce::uint8) 127), 0.0);
-            notes.addEvent (juce::MidiMessage::noteOff (10, 46), 1900.0);
-        }
-        if (closed)
-        {
-            notes.addEvent (juce::MidiMessage::noteOn (10, 42, (juce::uint8) 127), 96.0); // 50 ms in
-            notes.addEvent (juce::MidiMessage::noteOff (10, 42), 1900.0);
-        }
-        notes.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 1), 3840.0); // the file's end
-        return playInFluidSynth (pack.getChildFile ("techno.sf2"), notes);
-    };
-    const auto open = play (true, false), cut = play (true, true), closedAlone = play (false, true);
-    ASSERT_TRUE (open.has_value() && cut.has_value() && closedAlone.has_value());
-    const auto ring = Measure::rms (open->channels[0], 24000, 33600);
-    ASSERT_GT (ring, 1.0e-3) << "the open hat rings on alone";
-    // What is left of the open hat: the render less the closed hat's own.
-    Measure::Signal left (9600, 0.0f);
-    for (size_t i = 0; i < left.size(); ++i)
-        left[i] = cut->channels[0][24000 + i] - closedAlone->channels[0][24000 + i];
-    EXPECT_LT (Measure::rms (left, 0, left.size()), 0.1 * ring);
-}
-
 TEST_F (RenderTool, PacksSoundFontPlaysInFluidSynth)
 {
     const auto pack = folder.getChildFile ("pack");
@@ -1380,6 +1319,58 @@ namespace
         setenv ("HOME", previous.toRawUTF8(), 1);
         return run;
     }
+
+    struct HydrogenNote
+    {
+        int tick;        // from the song's start, 48 a beat
+        int instrument;  // its index in the kit
+        double velocity; // 0 to 1
+    };
+
+    // Renders notes through h2cli at 48 kHz, 16 bits, into out: a song at 60
+    // bpm of bars bars of 192 ticks, a pattern each, whose instruments are
+    // those of the kit in kitFolder, which h2cli has installed at home (a
+    // song finds a kit's samples by the kit's name, among the user's kits).
+    bool playInHydrogen (const juce::File& home, const juce::File& kitFolder, const std::vector<HydrogenNote>& notes, int bars, const juce::File& out)
+    {
+        const auto kitXml = juce::XmlDocument::parse (kitFolder.getChildFile ("drumkit.xml"));
+        auto* instruments = kitXml != nullptr ? kitXml->getChildByName ("instrumentList") : nullptr;
+        EXPECT_NE (instruments, nullptr);
+        if (instruments == nullptr)
+            return false;
+        for (auto* instrument : instruments->getChildIterator())
+        {
+            auto* drumkit = new juce::XmlElement ("drumkit");
+            drumkit->addTextElement (kitXml->getChildElementAllSubText ("name", {}));
+            instrument->insertChildElement (drumkit, 2);
+        }
+
+        juce::String patterns, sequence;
+        for (int bar = 0; bar < bars; ++bar)
+        {
+            patterns << "<pattern><name>bar" << bar << "</name><category/><size>192</size><denominator>4</denominator><info/><noteList>";
+            for (const auto& note : notes)
+                if (note.tick / 192 == bar)
+                    patterns << "<note><position>" << note.tick % 192 << "</position><leadlag>0</leadlag><velocity>" << note.velocity
+                             << "</velocity><pan>0</pan><pitch>0</pitch><probability>1</probability><key>C0</key><length>-1</length><instrument>"
+                             << note.instrument << "</instrument><note_off>false</note_off></note>";
+            patterns << "</noteList></pattern>";
+            sequence << "<group><patternID>bar" << bar << "</patternID></group>";
+        }
+        juce::XmlElement::TextFormat inline_;
+        inline_.addDefaultHeader = false;
+        const auto song = out.getSiblingFile (out.getFileNameWithoutExtension() + ".h2song");
+        EXPECT_TRUE (song.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<song><version>1.2.0</version><bpm>60</bpm><volume>1</volume>"
+                                           "<metronomeVolume>0</metronomeVolume><name>hits</name><author/><notes/><license/><loopEnabled>false</loopEnabled>"
+                                           "<patternModeMode>true</patternModeMode><mode>song</mode><humanize_time>0</humanize_time><humanize_velocity>0</humanize_velocity>"
+                                           "<swing_factor>0</swing_factor><componentList><drumkitComponent><id>0</id><name>Main</name><volume>1</volume></drumkitComponent></componentList>" +
+                                           instruments->toString (inline_).replace ("<instrumentList xmlns=\"http://www.hydrogen-music.org/drumkit\">", "<instrumentList>") + "<patternList>" + patterns + "</patternList><virtualPatternList/><patternSequence>" + sequence + "</patternSequence><ladspa/><BPMTimeLine/><timeLineTag/></song>\n"));
+
+        const auto render = runAtHome (home, "h2cli", { "-d", "alsa", "-s", song.getFullPathName(), "-o", out.getFullPathName(), "-r", "48000", "-b", "16" });
+        EXPECT_EQ (render.exitCode, 0) << render.output;
+        EXPECT_TRUE (out.existsAsFile()) << render.output;
+        return render.exitCode == 0 && out.existsAsFile();
+    }
 } // namespace
 
 // The pack's Hydrogen kit, in Hydrogen itself: h2cli accepts the folder and
@@ -1414,48 +1405,16 @@ TEST_F (RenderTool, PacksHydrogenKitPassesH2cliAndPlaysInHydrogen)
     ASSERT_EQ (install.exitCode, 0) << install.output;
     ASSERT_TRUE (home.getChildFile (".hydrogen/data/drumkits/Tamborix Dry Funk/drumkit.xml").existsAsFile()) << install.output;
 
-    // A song of two bars at 60 bpm (48 ticks a beat): a hit a second,
-    // each drum at velocity 1 (the 127 layer) and then 0.3 (38: the 40
-    // layer), its instruments the installed kit's, found by its name.
-    const auto kitXml = juce::XmlDocument::parse (kitFolder.getChildFile ("drumkit.xml"));
-    ASSERT_NE (kitXml, nullptr);
-    auto* instruments = kitXml->getChildByName ("instrumentList");
-    ASSERT_NE (instruments, nullptr);
-    for (auto* instrument : instruments->getChildIterator())
-    {
-        auto* drumkit = new juce::XmlElement ("drumkit");
-        drumkit->addTextElement ("Tamborix Dry Funk");
-        instrument->insertChildElement (drumkit, 2);
-    }
+    // A hit a second at 60 bpm, each drum at velocity 1 (the 127 layer)
+    // and then 0.3 (38: the 40 layer), and a bar more for the last to ring.
     const std::pair<int, double> hits[] = { { 0, 1.0 }, { 0, 0.3 }, { 1, 1.0 }, { 1, 0.3 }, { 2, 1.0 }, { 2, 0.3 }, { 3, 1.0 }, { 3, 0.3 } };
-    juce::String patterns, sequence;
-    for (int bar = 0; bar < 3; ++bar) // the third bar lets the last hit ring
-    {
-        patterns << "<pattern><name>bar" << bar << "</name><category/><size>192</size><denominator>4</denominator><info/><noteList>";
-        for (int beat = 0; beat < (bar < 2 ? 4 : 0); ++beat)
-        {
-            const auto [instrument, velocity] = hits[bar * 4 + beat];
-            patterns << "<note><position>" << beat * 48 << "</position><leadlag>0</leadlag><velocity>" << velocity
-                     << "</velocity><pan>0</pan><pitch>0</pitch><probability>1</probability><key>C0</key><length>-1</length><instrument>"
-                     << instrument << "</instrument><note_off>false</note_off></note>";
-        }
-        patterns << "</noteList></pattern>";
-        sequence << "<group><patternID>bar" << bar << "</patternID></group>";
-    }
-    juce::XmlElement::TextFormat inline_;
-    inline_.addDefaultHeader = false;
-    const auto song = folder.getChildFile ("hits.h2song");
-    ASSERT_TRUE (song.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<song><version>1.2.0</version><bpm>60</bpm><volume>1</volume>"
-                                       "<metronomeVolume>0</metronomeVolume><name>hits</name><author/><notes/><license/><loopEnabled>false</loopEnabled>"
-                                       "<patternModeMode>true</patternModeMode><mode>song</mode><humanize_time>0</humanize_time><humanize_velocity>0</humanize_velocity>"
-                                       "<swing_factor>0</swing_factor><componentList><drumkitComponent><id>0</id><name>Main</name><volume>1</volume></drumkitComponent></componentList>" +
-                                       instruments->toString (inline_).replace ("<instrumentList xmlns=\"http://www.hydrogen-music.org/drumkit\">", "<instrumentList>") + "<patternList>" + patterns + "</patternList><virtualPatternList/><patternSequence>" + sequence + "</patternSequence><ladspa/><BPMTimeLine/><timeLineTag/></song>\n"));
-
-    const auto render = runAtHome (home, "h2cli", { "-d", "alsa", "-s", song.getFullPathName(), "-o", path ("hydrogen.wav"), "-r", "48000", "-b", "16" });
-    ASSERT_EQ (render.exitCode, 0) << render.output;
+    std::vector<HydrogenNote> notes;
+    for (int i = 0; i < 8; ++i)
+        notes.push_back ({ i * 48, hits[i].first, hits[i].second });
+    ASSERT_TRUE (playInHydrogen (home, kitFolder, notes, 3, folder.getChildFile ("hydrogen.wav")));
     const auto played = readWav (folder.getChildFile ("hydrogen.wav"));
     ASSERT_EQ (played.sampleRate, 48000.0);
-    ASSERT_GE (played.channels[0].size(), (size_t) 11 * 48000) << render.output;
+    ASSERT_GE (played.channels[0].size(), (size_t) 11 * 48000);
 
     const char* drums[] = { "kick", "snare", "hihat", "wood" };
     const auto found = hitsOf (played.channels[0], 8, 48000.0);
@@ -1513,6 +1472,97 @@ TEST_F (RenderTool, PacksDrumGizmoKitPassesItsValidatorAndPlaysInDrumGizmo)
         EXPECT_GT (correlation, envelopeCorrelation (hit, readWav (pack.getChildFile (drum + "_v" + other + ".wav")).channels[0])) << "the other layer fits less";
         std::cout << "drumgizmo " << drum << " v" << layer << ": correlation " << correlation << ", onset " << onset << "\n";
     }
+}
+
+// The hats' choke group in every pack format that has one: the SFZ's group
+// and off_by, the SoundFont's exclusive class, Hydrogen's mute group and
+// DrumGizmo's instrument group; a drum in no group has none. In FluidSynth
+// and in Hydrogen a closed hat 50 ms into an open hat cuts it: half a second
+// on, while Techno's open hat alone still rings, what is left of it beside
+// the closed hat's own sound is more than 20 dB down (FluidSynth ends an
+// excluded note with a release of its own, about a second to silence;
+// Hydrogen with its instrument's release, 1000 frames).
+TEST_F (RenderTool, PacksChokeTheOpenHatWithTheClosedHat)
+{
+    const auto pack = folder.getChildFile ("choke");
+    ASSERT_EQ (runTool ({ "--export-pack", pack.getFullPathName(), "--kit", "Techno", "--seed", "4", "--layers", "1" }).exitCode, 0);
+    const auto sfz = pack.getChildFile ("techno.sfz").loadFileAsString();
+    for (const auto* drum : { "// hi-hat\n<group>\nkey=42\n", "// open hat\n<group>\nkey=46\n" })
+        EXPECT_TRUE (sfz.contains (juce::String (drum) + "group=1\noff_by=1\noff_mode=fast\n")) << sfz;
+    EXPECT_TRUE (sfz.contains ("// cymbal\n<group>\nkey=49\n<region>")) << "no group for a drum in none";
+
+    const auto hydrogen = juce::parseXML (pack.getChildFile ("hydrogen/Tamborix Techno/drumkit.xml"));
+    ASSERT_NE (hydrogen, nullptr);
+    std::map<juce::String, juce::String> muteGroups;
+    for (const auto* instrument : hydrogen->getChildByName ("instrumentList")->getChildWithTagNameIterator ("instrument"))
+        muteGroups[instrument->getChildElementAllSubText ("name", {})] = instrument->getChildElementAllSubText ("muteGroup", {});
+    EXPECT_EQ (muteGroups["Hi-Hat"], "1");
+    EXPECT_EQ (muteGroups["Open Hat"], "1");
+    EXPECT_EQ (muteGroups["Cymbal"], "-1");
+
+    const auto drumGizmo = juce::parseXML (pack.getChildFile ("drumgizmo/drumkit.xml"));
+    ASSERT_NE (drumGizmo, nullptr);
+    std::map<juce::String, juce::String> groups;
+    for (const auto* instrument : drumGizmo->getChildByName ("instruments")->getChildWithTagNameIterator ("instrument"))
+        groups[instrument->getStringAttribute ("name")] = instrument->getStringAttribute ("group");
+    EXPECT_EQ (groups["Hi-Hat"], "choke1");
+    EXPECT_EQ (groups["Open Hat"], "choke1");
+    EXPECT_EQ (groups["Cymbal"], "");
+
+    // The open hat alone, then with the closed hat 50 ms in, then the closed
+    // hat alone, each from its section's start (the open hat's note).
+    const auto expectCut = [] (const char* player, const float* open, const float* both, const float* closedAlone)
+    {
+        SCOPED_TRACE (player);
+        const Measure::Signal alone (open + 24000, open + 33600);
+        const auto ring = Measure::rms (alone, 0, alone.size());
+        ASSERT_GT (ring, 1.0e-3) << "the open hat rings on alone";
+        Measure::Signal left (alone.size());
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = both[24000 + i] - closedAlone[24000 + i];
+        const auto depth = juce::Decibels::gainToDecibels (Measure::rms (left, 0, left.size()) / ring, -200.0);
+        std::cout << player << ": the closed hat brings the open hat " << (depth > -200.0 ? juce::String (-depth, 1) + " dB down\n" : "to silence\n");
+        EXPECT_LT (depth, -20.0);
+    };
+
+    // FluidSynth: each of the three a render of its own.
+    const auto playFluid = [&] (bool openHat, bool closed)
+    {
+        juce::MidiMessageSequence notes;
+        if (openHat)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (10, 46, (juce::uint8) 127), 0.0);
+            notes.addEvent (juce::MidiMessage::noteOff (10, 46), 1900.0);
+        }
+        if (closed)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (10, 42, (juce::uint8) 127), 96.0); // 50 ms in
+            notes.addEvent (juce::MidiMessage::noteOff (10, 42), 1900.0);
+        }
+        notes.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 1), 3840.0); // the file's end
+        return playInFluidSynth (pack.getChildFile ("techno.sf2"), notes);
+    };
+    const auto open = playFluid (true, false), cut = playFluid (true, true), closedAlone = playFluid (false, true);
+    ASSERT_TRUE (open.has_value() && cut.has_value() && closedAlone.has_value());
+    expectCut ("fluidsynth", open->channels[0].data(), cut->channels[0].data(), closedAlone->channels[0].data());
+
+    // Hydrogen: the three in one song, a bar (4 s, 1000 frames a tick)
+    // each, the closed hat two ticks (42 ms) in. Its instruments by id.
+    const auto home = folder.getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    const auto install = runAtHome (home, "h2cli", { "-d", "alsa", "--install", pack.getChildFile ("hydrogen/Tamborix Techno.h2drumkit").getFullPathName() });
+    ASSERT_EQ (install.exitCode, 0) << install.output;
+    std::map<juce::String, int> ids;
+    for (const auto* instrument : hydrogen->getChildByName ("instrumentList")->getChildWithTagNameIterator ("instrument"))
+        ids[instrument->getChildElementAllSubText ("name", {})] = instrument->getChildElementAllSubText ("id", {}).getIntValue();
+    const auto openHat = ids["Open Hat"], closedHat = ids["Hi-Hat"];
+    const auto sung = folder.getChildFile ("choke.wav");
+    ASSERT_TRUE (playInHydrogen (home, pack.getChildFile ("hydrogen/Tamborix Techno"), { { 0, openHat, 1.0 }, { 192, openHat, 1.0 }, { 194, closedHat, 1.0 }, { 386, closedHat, 1.0 } }, 3, sung));
+    const auto sungWav = readWav (sung);
+    ASSERT_EQ (sungWav.channels.size(), 2u);
+    const auto& song = sungWav.channels[0];
+    ASSERT_GE (song.size(), (size_t) 2 * 192000 + 48000);
+    expectCut ("hydrogen", song.data(), song.data() + 192000, song.data() + 384000);
 }
 
 namespace
