@@ -15,7 +15,7 @@
 namespace
 {
     // The drums by key slot (kick to cymbal, the toms three), as the pack
-    // names them; each plays on the key the job gives it (Renderer::keysOf),
+    // names them; each plays on the key the job gives it (Renderer::setupOf),
     // or Tamborix's where the job gives none (a later drum in a state from
     // before it).
     struct Drum
@@ -42,14 +42,15 @@ namespace
     // never longer than a minute.
     constexpr double quietSecondsThatEnd = 2.5, longestSeconds = 60.0;
 
-    PlayerSetup::Keys packKeysOf (const RenderJob& job)
+    PlayerSetup::Keys packKeysOf (PlayerSetup::Keys keys)
     {
-        auto keys = Renderer::keysOf (job);
         for (size_t slot = 0; slot < keys.size(); ++slot)
             if (keys[slot] == PlayerSetup::noKey)
                 keys[slot] = PlayerSetup::tamborixKeys[slot];
         return keys;
     }
+
+    PlayerSetup::Keys packKeysOf (const RenderJob& job) { return packKeysOf (Renderer::setupOf (job).keys); }
 
     juce::AudioBuffer<float> renderOneShot (const RenderJob& job, size_t slot, int note, int velocity)
     {
@@ -278,10 +279,11 @@ namespace Pack
 
     std::vector<OneShot> render (const RenderJob& job, const std::function<void (double)>& progress)
     {
-        const auto groups = Renderer::chokeGroupsOf (job);
+        const auto setup = Renderer::setupOf (job);
+        const auto& groups = setup.chokeGroups;
         const auto velocities = layerVelocities (job.layers);
         const auto ranges = velocityRanges (velocities);
-        const auto keys = packKeysOf (job);
+        const auto keys = packKeysOf (setup.keys);
         std::vector<OneShot> shots;
         for (size_t d = 0; d < std::size (drums); ++d)
             for (size_t layer = 0; layer < velocities.size(); ++layer)
@@ -300,21 +302,22 @@ namespace Pack
              << "// Each layer plays as it was rendered (amp_veltrack=0); one-shots play to their end.\n\n"
              << "<global>\nloop_mode=one_shot\namp_veltrack=0\n";
 
-        const auto keys = packKeysOf (job);
-        for (size_t d = 0; d < std::size (drums); ++d)
+        for (const auto& drum : drums)
         {
-            text << "\n// " << drums[d].name << "\n<group>\nkey=" << keys[d] << "\n";
-            // A choke group (as its one-shots carry it): a note of the group
-            // stops every sound of it (its own before, as the plug-in's drum
-            // takes over its hit).
-            const auto shot = std::find_if (shots.begin(), shots.end(), [&] (const OneShot& s)
-                                            {
-                                                return s.drum == drums[d].fileName;
-                                            });
-            if (shot != shots.end() && shot->chokeGroup > 0)
-                text << "group=" << shot->chokeGroup << "\noff_by=" << shot->chokeGroup << "\noff_mode=fast\n";
+            // Its key and its choke group, as its one-shots carry them: a
+            // note of the group stops every sound of it (its own before, as
+            // the plug-in's drum takes over its hit).
+            const auto first = std::find_if (shots.begin(), shots.end(), [&] (const OneShot& s)
+                                             {
+                                                 return s.drum == drum.fileName;
+                                             });
+            if (first == shots.end())
+                continue;
+            text << "\n// " << drum.name << "\n<group>\nkey=" << first->note << "\n";
+            if (first->chokeGroup > 0)
+                text << "group=" << first->chokeGroup << "\noff_by=" << first->chokeGroup << "\noff_mode=fast\n";
             for (const auto& shot : shots)
-                if (shot.drum == drums[d].fileName)
+                if (shot.drum == drum.fileName)
                     text << "<region> sample=" << shot.fileName() << " lovel=" << shot.plays.first << " hivel=" << shot.plays.second << "\n";
         }
         return text;
@@ -325,7 +328,7 @@ namespace Pack
         std::vector<juce::String> names, wavs;
         for (const auto& drum : drums)
             for (const auto velocity : layerVelocities (job.layers))
-                wavs.push_back (OneShot { drum.fileName, 0, velocity, {}, {} }.fileName());
+                wavs.push_back (OneShot { drum.fileName, 0, velocity, {}, {}, {} }.fileName());
         names = wavs;
         names.push_back (baseName (job) + ".sfz");
         names.push_back (baseName (job) + ".sf2");

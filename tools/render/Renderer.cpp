@@ -79,24 +79,18 @@ namespace
 
 namespace Renderer
 {
-    PlayerSetup::Keys keysOf (const RenderJob& job)
+    JobSetup setupOf (const RenderJob& job)
     {
         QuietConsole quiet;
         auto made = makeProcessor (job);
-        auto* processor = std::get_if<std::unique_ptr<TamborixAudioProcessor>> (&made);
-        return processor != nullptr ? (*processor)->getSetup().getKeys() : PlayerSetup::tamborixKeys;
-    }
-
-    std::array<int, PlayerSetup::numDrums> chokeGroupsOf (const RenderJob& job)
-    {
-        QuietConsole quiet;
-        auto made = makeProcessor (job);
-        auto* processor = std::get_if<std::unique_ptr<TamborixAudioProcessor>> (&made);
-        std::array<int, PlayerSetup::numDrums> groups = PlayerSetup::defaultChokeGroups;
-        if (processor != nullptr)
-            for (size_t drum = 0; drum < groups.size(); ++drum)
-                groups[drum] = (*processor)->getSetup().getChokeGroup (drum);
-        return groups;
+        JobSetup setup { PlayerSetup::tamborixKeys, PlayerSetup::defaultChokeGroups };
+        if (auto* processor = std::get_if<std::unique_ptr<TamborixAudioProcessor>> (&made))
+        {
+            setup.keys = (*processor)->getSetup().getKeys();
+            for (size_t drum = 0; drum < setup.chokeGroups.size(); ++drum)
+                setup.chokeGroups[drum] = (*processor)->getSetup().getChokeGroup (drum);
+        }
+        return setup;
     }
 
     std::vector<TimedEvent> onKeys (std::vector<TimedEvent> events, const PlayerSetup::Keys& keys)

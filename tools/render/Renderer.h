@@ -20,12 +20,15 @@ namespace Renderer
     // applied, in that order, or an error message naming what is wrong.
     std::variant<std::unique_ptr<TamborixAudioProcessor>, juce::String> makeProcessor (const RenderJob& job);
 
-    // The keys the job's drums answer, by key slot (PlayerSetup): the state's,
-    // then --keys, then each --key.
-    PlayerSetup::Keys keysOf (const RenderJob& job);
-
-    // Each drum's choke group (0: none), kick to cymbal: the state's.
-    std::array<int, PlayerSetup::numDrums> chokeGroupsOf (const RenderJob& job);
+    // What the job's player's setup holds: the keys its drums answer, by key
+    // slot (the state's, then --keys, then each --key), and each drum's choke
+    // group (0: none), kick to cymbal (the state's).
+    struct JobSetup
+    {
+        PlayerSetup::Keys keys;
+        std::array<int, PlayerSetup::numDrums> chokeGroups;
+    };
+    JobSetup setupOf (const RenderJob& job);
 
     // Events written for the default keys (the demo groove), moved onto
     // these keys.

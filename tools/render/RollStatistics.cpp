@@ -161,7 +161,7 @@ namespace RollStatistics
                 // last hit: its echoes and rooms.
                 auto demoJob = job;
                 demoJob.tailSeconds = 2.0;
-                const auto demo = Renderer::render (processor, Renderer::onKeys (Midi::fullKitGroove (rate), Renderer::keysOf (job)), demoJob);
+                const auto demo = Renderer::render (processor, Renderer::onKeys (Midi::fullKitGroove (rate), Renderer::setupOf (job).keys), demoJob);
                 finite = allFinite (demo);
                 const auto demoPeak = decibels (demo.getMagnitude (0, demo.getNumSamples()));
                 row.loudestDemoDb = std::max (row.loudestDemoDb, demoPeak);

@@ -265,7 +265,7 @@ namespace
             events = std::move (patternEvents);
         }
         else if (job.midiFile == juce::File())
-            events = Renderer::onKeys (job.demo == 2 ? Midi::fullKitGroove (job.sampleRate) : Midi::demoGroove (job.sampleRate), Renderer::keysOf (job));
+            events = Renderer::onKeys (job.demo == 2 ? Midi::fullKitGroove (job.sampleRate) : Midi::demoGroove (job.sampleRate), Renderer::setupOf (job).keys);
         else
         {
             auto read = Midi::readFile (job.midiFile, job.sampleRate);
