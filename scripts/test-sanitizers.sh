@@ -42,12 +42,21 @@ run_asan() {
     configure_asan_tree build-asan
     cmake --build build-asan --target TamborixTests tamborix-render --parallel "$(nproc)"
     echo "== test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
-    # The kits' seed sweep, the click search, DrumGizmo's velocity sweep,
-    # the roll measurements and the clap's 48-hit envelope render audio
-    # only to measure it, through code the rest of the suite runs too
-    # (the clap's voice in the kits' tests among it): the plain tree runs
-    # them.
-    run_in_two_shards build-asan/tests/TamborixTests --gtest_filter=-Kits/FactoryKitSeedSweep.*:DawMidi.NoKitClicksWhereNoDrumStarts:RenderTool.PacksDrumGizmoKitPlaysTheLayerTheSfzGivesEachVelocity:Rolls.RolledDrumsAreAudibleFiniteAndApart:RenderTool.RollStatisticsPrintATableOfWhatRollsMake:Clap.BurstsFallAtTheSpreadInTheBandAndTheTailLastsItsTime
+    # The kits' seed sweep, their tails and their sounds side by side, the
+    # click search, DrumGizmo's velocity sweep, the layers' differences,
+    # the roll measurements, the pinned renders, the sleeping drums' match
+    # and the clap's 48-hit envelope render audio only to measure it,
+    # through code the rest of the suite runs too (the clap's voice in the
+    # kits' tests among it): the plain tree runs them.
+    local measured=(
+        'Kits/FactoryKitSeedSweep.*' Kits.ReportedTailCoversEveryEchoAndRoom Kits.EveryDrumOfEveryFactoryKitIsHeardAndEveryPairOfKitsSoundsApart
+        DawMidi.NoKitClicksWhereNoDrumStarts RenderTool.PacksDrumGizmoKitPlaysTheLayerTheSfzGivesEachVelocity
+        RenderTool.PackLayersDifferWhereTheKitShapesVelocity Rolls.RolledDrumsAreAudibleFiniteAndApart
+        Rolls.StayInTheirRangesMoveLittleWhenSubtleAndLeaveBalanceAndLocksAlone RenderTool.RollStatisticsPrintATableOfWhatRollsMake
+        RenderTool.SeededRendersKeepTheirPinnedBytes Sleep.RendersMatchAProcessorThatNeverSleeps
+        Clap.BurstsFallAtTheSpreadInTheBandAndTheTailLastsItsTime
+    )
+    run_in_two_shards build-asan/tests/TamborixTests "--gtest_filter=-$(IFS=:; echo "${measured[*]}")"
 }
 
 run_tsan() {
