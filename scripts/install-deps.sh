@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
     lilv-utils liblilv-dev lv2-dev sordi fluidsynth xvfb xauth fonts-dejavu-core xdotool x11-apps netpbm
     dpkg-dev lintian desktop-file-utils appstream man-db
-    libarchive-dev hydrogen drumgizmo libxml2-utils
+    libarchive-dev hydrogen drumgizmo libxml2-utils musescore3
     ardour jalv jackd2 python3-mido
 )
 

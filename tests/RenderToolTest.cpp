@@ -1273,20 +1273,11 @@ namespace
         return found;
     }
 
-    // Plays (note, velocity) hits through a pack's DrumGizmo kit and MIDI
-    // map with the drumgizmo command line: a hit a second apart in the file
-    // (from a second in: DrumGizmo starts a note on the very first sample a
-    // little way into its sample), which its MIDI-file input plays two
-    // seconds apart. The left channel, or nothing when drumgizmo failed.
-    std::optional<Measure::Signal> playInDrumGizmo (const juce::File& pack, const std::vector<std::pair<int, int>>& hits)
+    // Plays a MIDI file of notes (960 ticks a beat) through a pack's
+    // DrumGizmo kit and MIDI map with the drumgizmo command line, for seconds
+    // of output. The left channel, or nothing when drumgizmo failed.
+    std::optional<Measure::Signal> playInDrumGizmo (const juce::File& pack, const juce::MidiMessageSequence& notes, int seconds)
     {
-        juce::MidiMessageSequence notes;
-        notes.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0); // 120 bpm
-        for (size_t i = 0; i < hits.size(); ++i)
-        {
-            notes.addEvent (juce::MidiMessage::noteOn (10, hits[i].first, (juce::uint8) hits[i].second), (double) (i + 1) * 1920.0);
-            notes.addEvent (juce::MidiMessage::noteOff (10, hits[i].first), (double) (i + 1) * 1920.0 + 120.0);
-        }
         juce::MidiFile file;
         file.setTicksPerQuarterNote (960);
         file.addTrack (notes);
@@ -1298,7 +1289,7 @@ namespace
 
         const auto render = ProgramRun::run ("drumgizmo", { "-i", "midifile", "-I", "file=" + midi.getFullPathName() + ",midimap=" + pack.getChildFile ("drumgizmo/midimap.xml").getFullPathName(),
                                                             "-o", "wavfile", "-O", "file=" + pack.getChildFile ("dg-").getFullPathName() + ",srate=48000",
-                                                            "-e", juce::String ((int) (hits.size() + 2) * 2 * 48000), pack.getChildFile ("drumgizmo/drumkit.xml").getFullPathName() });
+                                                            "-e", juce::String (seconds * 48000), pack.getChildFile ("drumgizmo/drumkit.xml").getFullPathName() });
         EXPECT_EQ (render.exitCode, 0) << render.output;
         if (render.exitCode != 0)
             return {};
@@ -1307,6 +1298,23 @@ namespace
         if (played.channels.size() != 1)
             return {};
         return played.channels[0];
+    }
+
+    // Plays (note, velocity) hits through a pack's DrumGizmo kit: a hit a
+    // second apart in the file (from a second in: DrumGizmo starts a note on
+    // the very first sample a little way into its sample), which its
+    // MIDI-file input, reading the file's tempo of 120 bpm, plays two
+    // seconds apart.
+    std::optional<Measure::Signal> playInDrumGizmo (const juce::File& pack, const std::vector<std::pair<int, int>>& hits)
+    {
+        juce::MidiMessageSequence notes;
+        notes.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0); // 120 bpm
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (10, hits[i].first, (juce::uint8) hits[i].second), (double) (i + 1) * 1920.0);
+            notes.addEvent (juce::MidiMessage::noteOff (10, hits[i].first), (double) (i + 1) * 1920.0 + 120.0);
+        }
+        return playInDrumGizmo (pack, notes, (int) (hits.size() + 2) * 2);
     }
 
     // Runs a program with HOME set to home, as a user with nothing set up
@@ -1367,6 +1375,64 @@ namespace
                                            instruments->toString (inline_).replace ("<instrumentList xmlns=\"http://www.hydrogen-music.org/drumkit\">", "<instrumentList>") + "<patternList>" + patterns + "</patternList><virtualPatternList/><patternSequence>" + sequence + "</patternSequence><ladspa/><BPMTimeLine/><timeLineTag/></song>\n"));
 
         const auto render = runAtHome (home, "h2cli", { "-d", "alsa", "-s", song.getFullPathName(), "-o", out.getFullPathName(), "-r", "48000", "-b", "16" });
+        EXPECT_EQ (render.exitCode, 0) << render.output;
+        EXPECT_TRUE (out.existsAsFile()) << render.output;
+        return render.exitCode == 0 && out.existsAsFile();
+    }
+
+    // A bar for MuseScore, 4/4 at 75 bpm (3.2 s): a note at its start and one
+    // a 64th (50 ms) later, each a MIDI note or 0 for none, at a velocity.
+    struct ScoreBar
+    {
+        int first = 0, second = 0, velocity = 127;
+    };
+
+    // Renders bars through MuseScore 3's SFZ player (Zerberus) playing the
+    // pack's SFZ file sfzName, at 48 kHz and 16 bits, into out: the pack
+    // sits among the SFZ instruments of a user at home (MuseScore finds one
+    // by its file name there), and the score's one part plays it, with
+    // MuseScore's master effects (a reverb by default) off. MuseScore scales
+    // the whole render to its peak.
+    bool playInZerberus (const juce::File& home, const juce::File& pack, const juce::String& sfzName, const std::vector<ScoreBar>& bars, const juce::File& out)
+    {
+        const auto instruments = home.getChildFile ("Documents/MuseScore3/SoundFonts");
+        const auto settings = home.getChildFile (".config/MuseScore/MuseScore3.ini");
+        EXPECT_TRUE (instruments.createDirectory() && settings.getParentDirectory().createDirectory());
+        const auto link = instruments.getChildFile ("pack");
+        link.deleteFile();
+        EXPECT_TRUE (pack.createSymbolicLink (link, true));
+        EXPECT_TRUE (settings.replaceWithText ("[export]\naudio\\sampleRate=48000\n"));
+
+        const auto note = [] (const char* duration, int pitch, int velocity)
+        {
+            return juce::String ("<Chord><durationType>") + duration + "</durationType><Note><pitch>" + juce::String (pitch) + "</pitch><tpc>14</tpc><velocity>" + juce::String (velocity) + "</velocity><veloType>user</veloType></Note></Chord>";
+        };
+        const auto rest = [] (const char* duration)
+        {
+            return juce::String ("<Rest><durationType>") + duration + "</durationType></Rest>";
+        };
+        juce::String measures;
+        for (size_t i = 0; i < bars.size(); ++i)
+        {
+            const auto& bar = bars[i];
+            measures << "<Measure><voice>" << (i == 0 ? "<TimeSig><sigN>4</sigN><sigD>4</sigD></TimeSig><Tempo><tempo>1.25</tempo><text>q = 75</text></Tempo>" : "")
+                     << (bar.first > 0 ? note ("quarter", bar.first, bar.velocity) + rest ("quarter") + rest ("half") : "<Rest><durationType>measure</durationType><duration>4/4</duration></Rest>")
+                     << "</voice>";
+            if (bar.second > 0)
+                measures << "<voice>" << rest ("64th") << note ("64th", bar.second, bar.velocity) << rest ("32nd") << rest ("16th") << rest ("eighth") << rest ("quarter") << rest ("half") << "</voice>";
+            measures << "</Measure>\n";
+        }
+        const auto score = out.getSiblingFile (out.getFileNameWithoutExtension() + ".mscx");
+        EXPECT_TRUE (score.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<museScore version=\"3.01\"><Score><Division>480</Division>"
+                                            "<Synthesizer><master><val id=\"0\">NoEffect</val><val id=\"1\">NoEffect</val></master><Zerberus><val id=\"0\">" +
+                                            sfzName + "</val></Zerberus></Synthesizer>"
+                                                      "<Part><Staff id=\"1\"><StaffType group=\"percussion\"><name>perc5Line</name></StaffType><defaultClef>PERC</defaultClef></Staff>"
+                                                      "<trackName>Drums</trackName><Instrument><longName>Drums</longName><instrumentId>drum.group.set</instrumentId><useDrumset>1</useDrumset>"
+                                                      "<Channel><program value=\"0\"/><synti>Zerberus</synti></Channel></Instrument></Part>"
+                                                      "<Staff id=\"1\">\n" +
+                                            measures + "</Staff></Score></museScore>\n"));
+
+        const auto render = runAtHome (home, "env", { "QT_QPA_PLATFORM=offscreen", "mscore3", "-o", out.getFullPathName(), score.getFullPathName() });
         EXPECT_EQ (render.exitCode, 0) << render.output;
         EXPECT_TRUE (out.existsAsFile()) << render.output;
         return render.exitCode == 0 && out.existsAsFile();
@@ -1435,6 +1501,93 @@ TEST_F (RenderTool, PacksHydrogenKitPassesH2cliAndPlaysInHydrogen)
     }
 }
 
+// The pack's SFZ in an SFZ player, MuseScore 3's (Zerberus): each of the
+// ten drums' notes, at velocity 127 and then 38, plays that drum's one-shot
+// on the bar's downbeat: its waveform fits the drum's own (and no other
+// drum's: the toms' notes each play their own tom), its envelope the
+// layer's, and the two hits differ in level as the layers the SFZ gives the
+// velocities (127 and 40) do. (MuseScore scales the whole render to its
+// peak, so levels compare within it.)
+TEST_F (RenderTool, PacksSfzPlaysInMuseScoresSamplePlayer)
+{
+    const auto pack = folder.getChildFile ("pack");
+    ASSERT_EQ (runTool ({ "--export-pack", pack.getFullPathName(), "--kit", "Dry Funk", "--seed", "4" }).exitCode, 0);
+    const std::pair<int, const char*> drums[] = { { 36, "kick" }, { 38, "snare" }, { 42, "hihat" }, { 43, "wood" }, { 39, "clap" }, { 46, "openhat" }, { 45, "lowtom" }, { 47, "midtom" }, { 50, "hightom" }, { 49, "cymbal" } };
+    std::vector<ScoreBar> bars;
+    for (const auto& drum : drums)
+        for (const auto velocity : { 127, 38 })
+            bars.push_back ({ drum.first, 0, velocity });
+    bars.push_back ({}); // the last rings out
+    const auto out = folder.getChildFile ("zerberus.wav");
+    ASSERT_TRUE (playInZerberus (folder.getChildFile ("home"), pack, "dry-funk.sfz", bars, out));
+    const auto played = readWav (out);
+    ASSERT_EQ (played.sampleRate, 48000.0);
+    ASSERT_FALSE (played.channels.empty());
+    ASSERT_GE (played.channels[0].size(), (size_t) 20 * 153600);
+
+    // A signal from its onset (its first sample above 1 % of its peak).
+    const auto fromOnset = [] (const Measure::Signal& s)
+    {
+        return Measure::Signal (s.begin() + (long) Measure::firstAbove (s, (float) (0.01 * Measure::peak (s))), s.end());
+    };
+    // The best normalised correlation of the first 50 ms of a and b, one
+    // shifted up to 5 ms against the other (a player may fade a voice in).
+    const auto fit = [] (const Measure::Signal& a, const Measure::Signal& b)
+    {
+        auto best = -1.0;
+        const auto n = std::min<size_t> ({ 2400, a.size(), b.size() });
+        for (int shift = -240; shift <= 240; ++shift)
+        {
+            double ab = 0, aa = 0, bb = 0;
+            for (size_t i = 240; i + 240 < n; ++i)
+            {
+                const double x = a[(size_t) ((int) i + shift)], y = b[i];
+                ab += x * y;
+                aa += x * x;
+                bb += y * y;
+            }
+            best = std::max (best, ab / std::sqrt (aa * bb + 1.0e-30));
+        }
+        return best;
+    };
+    const auto layerOf = [&] (const char* drum, int layer)
+    {
+        return fromOnset (readWav (pack.getChildFile (juce::String (drum) + "_v" + juce::String (layer) + ".wav")).channels[0]);
+    };
+    // The level of a hit's first 20 ms (the shortest one-shot lasts 50).
+    const auto level = [] (const Measure::Signal& s)
+    {
+        return 20.0 * std::log10 (Measure::rms (s, 0, 960));
+    };
+    for (size_t d = 0; d < std::size (drums); ++d)
+    {
+        const auto drum = drums[d].second;
+        SCOPED_TRACE (drum);
+        std::array<Measure::Signal, 2> hits;
+        for (size_t v = 0; v < 2; ++v)
+        {
+            const auto from = (long) ((2 * d + v) * 153600);
+            const Measure::Signal bar (played.channels[0].begin() + from, played.channels[0].begin() + from + 153600);
+            EXPECT_LT (Measure::firstAbove (bar, (float) (0.01 * Measure::peak (bar))), 240u) << "on the downbeat (within 5 ms)";
+            hits[v] = fromOnset (bar);
+        }
+        const auto loud = layerOf (drum, 127), soft = layerOf (drum, 40);
+        const auto waveform = fit (hits[0], loud);
+        EXPECT_GT (waveform, 0.8);
+        for (const auto& [note, name] : drums)
+            if (juce::String (name) != drum)
+            {
+                EXPECT_LT (fit (hits[0], layerOf (name, 127)), waveform) << name;
+            }
+        EXPECT_GT (envelopeCorrelation (hits[0], loud), 0.95);
+        EXPECT_GT (envelopeCorrelation (hits[1], soft), 0.95);
+        const auto played127to38 = level (hits[0]) - level (hits[1]), layers127to40 = level (loud) - level (soft);
+        EXPECT_NEAR (played127to38, layers127to40, 1.0);
+        std::cout << "zerberus " << drum << ": waveform " << juce::String (waveform, 3) << ", 127 over 38 " << juce::String (played127to38, 1) << " dB (the layers "
+                  << juce::String (layers127to40, 1) << ")\n";
+    }
+}
+
 // The pack's DrumGizmo kit, in DrumGizmo itself: its validator accepts it
 // without an error or a warning, and drumgizmo renders a MIDI file of each
 // drum at velocities 127 and 1 through the kit and its MIDI map, each hit
@@ -1476,12 +1629,14 @@ TEST_F (RenderTool, PacksDrumGizmoKitPassesItsValidatorAndPlaysInDrumGizmo)
 
 // The hats' choke group in every pack format that has one: the SFZ's group
 // and off_by, the SoundFont's exclusive class, Hydrogen's mute group and
-// DrumGizmo's instrument group; a drum in no group has none. In FluidSynth
-// and in Hydrogen a closed hat 50 ms into an open hat cuts it: half a second
-// on, while Techno's open hat alone still rings, what is left of it beside
-// the closed hat's own sound is more than 20 dB down (FluidSynth ends an
+// DrumGizmo's instrument group; a drum in no group has none. In each
+// format's player (FluidSynth, Hydrogen, DrumGizmo and MuseScore's SFZ
+// player) a closed hat 50 ms into an open hat cuts it: half a second on,
+// while Techno's open hat alone still rings, what is left of it beside the
+// closed hat's own sound is more than 20 dB down (FluidSynth ends an
 // excluded note with a release of its own, about a second to silence;
-// Hydrogen with its instrument's release, 1000 frames).
+// Hydrogen with its instrument's release, 1000 frames; DrumGizmo with a
+// ramp of 68 ms; MuseScore at once).
 TEST_F (RenderTool, PacksChokeTheOpenHatWithTheClosedHat)
 {
     const auto pack = folder.getChildFile ("choke");
@@ -1555,14 +1710,46 @@ TEST_F (RenderTool, PacksChokeTheOpenHatWithTheClosedHat)
     std::map<juce::String, int> ids;
     for (const auto* instrument : hydrogen->getChildByName ("instrumentList")->getChildWithTagNameIterator ("instrument"))
         ids[instrument->getChildElementAllSubText ("name", {})] = instrument->getChildElementAllSubText ("id", {}).getIntValue();
-    const auto openHat = ids["Open Hat"], closedHat = ids["Hi-Hat"];
+    const auto openId = ids["Open Hat"], closedId = ids["Hi-Hat"];
     const auto sung = folder.getChildFile ("choke.wav");
-    ASSERT_TRUE (playInHydrogen (home, pack.getChildFile ("hydrogen/Tamborix Techno"), { { 0, openHat, 1.0 }, { 192, openHat, 1.0 }, { 194, closedHat, 1.0 }, { 386, closedHat, 1.0 } }, 3, sung));
+    ASSERT_TRUE (playInHydrogen (home, pack.getChildFile ("hydrogen/Tamborix Techno"), { { 0, openId, 1.0 }, { 192, openId, 1.0 }, { 194, closedId, 1.0 }, { 386, closedId, 1.0 } }, 3, sung));
     const auto sungWav = readWav (sung);
     ASSERT_EQ (sungWav.channels.size(), 2u);
     const auto& song = sungWav.channels[0];
     ASSERT_GE (song.size(), (size_t) 2 * 192000 + 48000);
     expectCut ("hydrogen", song.data(), song.data() + 192000, song.data() + 384000);
+
+    // DrumGizmo: each of the three a render of its own, the open hat a
+    // second in (a file without a tempo plays 960 ticks a second), the
+    // closed hat 48 ticks (50 ms) after it. (DrumGizmo 0.9.20 cuts a drum of
+    // a group only until the first sound of the render has ended: a later
+    // open hat rings on, in any kit.)
+    const auto playGizmo = [&] (bool openHat, bool closed)
+    {
+        juce::MidiMessageSequence notes;
+        if (openHat)
+            notes.addEvent (juce::MidiMessage::noteOn (10, 46, (juce::uint8) 127), 960.0);
+        if (closed)
+            notes.addEvent (juce::MidiMessage::noteOn (10, 42, (juce::uint8) 127), 1008.0);
+        notes.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 1), 2880.0); // the file's end, 3 s in
+        return playInDrumGizmo (pack, notes, 4);
+    };
+    const auto gizmoOpen = playGizmo (true, false), gizmoCut = playGizmo (true, true), gizmoClosed = playGizmo (false, true);
+    ASSERT_TRUE (gizmoOpen.has_value() && gizmoCut.has_value() && gizmoClosed.has_value());
+    const auto onset = Measure::firstAbove (*gizmoOpen, (float) (0.01 * Measure::peak (*gizmoOpen)));
+    for (const auto* played : { &*gizmoOpen, &*gizmoCut, &*gizmoClosed })
+        ASSERT_GE (played->size(), onset + 48000);
+    expectCut ("drumgizmo", gizmoOpen->data() + onset, gizmoCut->data() + onset, gizmoClosed->data() + onset);
+
+    // MuseScore's SFZ player: the three in one score, a bar (3.2 s) each.
+    const auto scored = folder.getChildFile ("zerberus.wav");
+    ASSERT_TRUE (playInZerberus (folder.getChildFile ("musescore"), pack, "techno.sfz", { { 46, 0 }, { 46, 42 }, { 0, 42 }, {} }, scored));
+    const auto scoredWav = readWav (scored);
+    ASSERT_EQ (scoredWav.sampleRate, 48000.0);
+    ASSERT_EQ (scoredWav.channels.size(), 2u);
+    const auto& bars = scoredWav.channels[0];
+    ASSERT_GE (bars.size(), (size_t) 2 * 153600 + 48000);
+    expectCut ("zerberus", bars.data(), bars.data() + 153600, bars.data() + 307200);
 }
 
 namespace

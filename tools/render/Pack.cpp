@@ -211,7 +211,7 @@ namespace
         const auto hydrogen = hydrogenFolder (job);
         text << "The one-shots in four formats, and how to load each:\n\n"
                 "  SFZ: open "
-             << name << ".sfz in an SFZ player (sfizz, LinuxSampler, ...).\n"
+             << name << ".sfz in an SFZ player (sfizz, LinuxSampler, MuseScore 3's Zerberus, ...).\n"
              << "    Each layer plays as rendered, to its end.\n\n"
                 "  SoundFont 2: load "
              << name << ".sf2 in a SoundFont player and play it on MIDI\n"
