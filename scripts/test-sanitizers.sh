@@ -44,14 +44,16 @@ run_asan() {
     echo "== test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
     # The kits' seed sweep, their tails and their sounds side by side, the
     # click search, DrumGizmo's velocity sweep, the layers' differences,
-    # the roll measurements, the pinned renders, the sleeping drums' match
-    # and the clap's 48-hit envelope render audio only to measure it,
-    # through code the rest of the suite runs too (the clap's voice in the
-    # kits' tests among it): the plain tree runs them.
+    # the packs' choke and SFZ in their players, the roll measurements, the
+    # pinned renders, the sleeping drums' match and the clap's 48-hit
+    # envelope render audio only to measure it, through code the rest of
+    # the suite runs too (the clap's voice in the kits' tests among it): the
+    # plain tree runs them.
     local measured=(
         'Kits/FactoryKitSeedSweep.*' Kits.ReportedTailCoversEveryEchoAndRoom Kits.EveryDrumOfEveryFactoryKitIsHeardAndEveryPairOfKitsSoundsApart
         DawMidi.NoKitClicksWhereNoDrumStarts RenderTool.PacksDrumGizmoKitPlaysTheLayerTheSfzGivesEachVelocity
-        RenderTool.PackLayersDifferWhereTheKitShapesVelocity Rolls.RolledDrumsAreAudibleFiniteAndApart
+        RenderTool.PackLayersDifferWhereTheKitShapesVelocity RenderTool.PacksChokeTheOpenHatWithTheClosedHat
+        RenderTool.PacksSfzPlaysInMuseScoresSamplePlayer Rolls.RolledDrumsAreAudibleFiniteAndApart
         Rolls.StayInTheirRangesMoveLittleWhenSubtleAndLeaveBalanceAndLocksAlone RenderTool.RollStatisticsPrintATableOfWhatRollsMake
         RenderTool.SeededRendersKeepTheirPinnedBytes Sleep.RendersMatchAProcessorThatNeverSleeps
         Clap.BurstsFallAtTheSpreadInTheBandAndTheTailLastsItsTime
