@@ -135,7 +135,7 @@ void TamborixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto numChannels = std::min (buffer.getNumChannels(), preparedChannels);
 
     // The steps of the patterns join the host's notes, on the drums' keys.
-    static_assert (Pattern::numKeys == (int) PlayerSetup::numKeys && Pattern::tomRow == (int) PlayerSetup::tomDrum);
+    static_assert (Pattern::numKeys == (int) PlayerSetup::numKeys && Pattern::tomRow == (int) PlayerSetup::tomDrum && Pattern::firstRows == (int) PlayerSetup::numFirstDrums);
     auto& events = sequencer.process (midi, numSamples, getPlayHead(), setup.getKeys());
 
     if (numSamples <= preparedBlockSize && numChannels == buffer.getNumChannels())

@@ -56,6 +56,8 @@ namespace
 
         PatternView& view() { return editor->getPatternView(); }
         StepSequencer& sequencer() { return processor->getSequencer(); }
+        // Step k of a drum's row in the first pattern, as the sequencer holds it.
+        PatternStep step (int drum, int k) { return sequencer().getPatterns().get().patterns[0].rows[(size_t) drum][(size_t) k]; }
         juce::Point<float> centreOf (juce::Component& c) { return window->centreOf (c); }
         juce::Point<float> stepAt (int drum, int column)
         {
@@ -362,7 +364,7 @@ TEST (EditorWindow, ADragAlongARowPaintsAsTheFirstStepTurned)
     {
         juce::String text;
         for (int k = 0; k < 16; ++k)
-            text << (page.sequencer().getPatterns().get().patterns[0].rows[(size_t) drum][(size_t) k].on ? "x" : ".");
+            text << (page.step (drum, k).on ? "x" : ".");
         return text;
     };
     ASSERT_EQ (row (0), "x...x...x...x...");
@@ -392,7 +394,7 @@ TEST (EditorWindow, ADragAlongARowPaintsAsTheFirstStepTurned)
     page.window->drag (page.stepAt (2, 0), { 0.0f, -2.0f }, 5);
     EXPECT_EQ (history.getUndoName(), "Hi-Hat step 1 velocity");
     EXPECT_EQ (row (2), "x.x...x...x...x.");
-    EXPECT_EQ (page.sequencer().getPatterns().get().patterns[0].rows[2][0].velocity, 110);
+    EXPECT_EQ (page.step (2, 0).velocity, 110);
 }
 
 // Ctrl and a drag up rolls a step (a repeat more every 12 pixels, up to
@@ -404,23 +406,19 @@ TEST (EditorWindow, CtrlAndADragRollAStep)
         GTEST_SKIP() << "needs a display";
     Page page;
     auto& history = page.processor->getHistory();
-    auto step = [&] (int drum, int k)
-    {
-        return page.sequencer().getPatterns().get().patterns[0].rows[(size_t) drum][(size_t) k];
-    };
     const auto ctrl = juce::ModifierKeys::commandModifier;
     page.window->drag (page.stepAt (0, 0), { 0.0f, -3.0f }, 8, ctrl); // 24 pixels: two more
-    EXPECT_EQ (step (0, 0).roll, 3);
-    EXPECT_FALSE (step (0, 0).fading);
-    EXPECT_EQ (step (0, 0).velocity, 127) << "the velocity as it was";
+    EXPECT_EQ (page.step (0, 0).roll, 3);
+    EXPECT_FALSE (page.step (0, 0).fading);
+    EXPECT_EQ (page.step (0, 0).velocity, 127) << "the velocity as it was";
     EXPECT_EQ (history.getUndoName(), "Kick step 1 roll");
     page.window->drag (page.stepAt (2, 2), { 0.0f, -4.0f }, 20, ctrl | juce::ModifierKeys::shiftModifier); // far: held at 4
-    EXPECT_EQ (step (2, 2).roll, 4);
-    EXPECT_TRUE (step (2, 2).fading);
+    EXPECT_EQ (page.step (2, 2).roll, 4);
+    EXPECT_TRUE (page.step (2, 2).fading);
     page.window->drag (page.stepAt (0, 0), { 0.0f, 4.0f }, 10, ctrl); // down: back to one
-    EXPECT_EQ (step (0, 0).roll, 1);
+    EXPECT_EQ (page.step (0, 0).roll, 1);
     history.undo();
-    EXPECT_EQ (step (0, 0).roll, 3);
+    EXPECT_EQ (page.step (0, 0).roll, 3);
 
     // Drawn as a bar a repeat: the cell's middle between the first two bars
     // is the cell's shade, not the step's colour.
@@ -444,25 +442,21 @@ TEST (EditorWindow, AltAndADragChooseATomsStepsTom)
         GTEST_SKIP() << "needs a display";
     Page page;
     auto& history = page.processor->getHistory();
-    auto step = [&] (int drum, int k)
-    {
-        return page.sequencer().getPatterns().get().patterns[0].rows[(size_t) drum][(size_t) k];
-    };
     for (int drum = 0; drum < Pattern::numDrums; ++drum)
         EXPECT_TRUE (page.view().getGrid().getBounds().contains (page.view().getStepBounds (drum, 15))) << drum;
     const auto alt = juce::ModifierKeys::altModifier;
-    ASSERT_FALSE (step (6, 1).on);
+    ASSERT_FALSE (page.step (6, 1).on);
     page.window->drag (page.stepAt (6, 1), { 0.0f, -3.0f }, 5, alt); // 15 pixels up: the high tom
-    EXPECT_TRUE (step (6, 1).on);
-    EXPECT_EQ (step (6, 1).tom, PatternStep::highTom);
+    EXPECT_TRUE (page.step (6, 1).on);
+    EXPECT_EQ (page.step (6, 1).tom, PatternStep::highTom);
     EXPECT_EQ (history.getUndoName(), "Toms step 2 tom");
     page.window->drag (page.stepAt (6, 1), { 0.0f, 3.0f }, 20, alt); // far down: the low tom
-    EXPECT_EQ (step (6, 1).tom, PatternStep::lowTom);
-    EXPECT_EQ (step (6, 1).velocity, 100) << "the velocity as it was";
+    EXPECT_EQ (page.step (6, 1).tom, PatternStep::lowTom);
+    EXPECT_EQ (page.step (6, 1).velocity, 100) << "the velocity as it was";
     history.undo();
-    EXPECT_EQ (step (6, 1).tom, PatternStep::highTom);
+    EXPECT_EQ (page.step (6, 1).tom, PatternStep::highTom);
     page.window->drag (page.stepAt (4, 3), { 0.0f, -2.0f }, 5, alt);
-    EXPECT_EQ (step (4, 3).velocity, 110) << "a clap's step takes the drag as its velocity";
+    EXPECT_EQ (page.step (4, 3).velocity, 110) << "a clap's step takes the drag as its velocity";
 }
 
 // Mute silences a drum's steps and solo isolates them (a mute still holds

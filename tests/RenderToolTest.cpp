@@ -1384,6 +1384,7 @@ namespace
     // a 64th (50 ms) later, each a MIDI note or 0 for none, at a velocity.
     struct ScoreBar
     {
+        static constexpr size_t samples = 153600; // at 48 kHz
         int first = 0, second = 0, velocity = 127;
     };
 
@@ -1523,7 +1524,7 @@ TEST_F (RenderTool, PacksSfzPlaysInMuseScoresSamplePlayer)
     const auto played = readWav (out);
     ASSERT_EQ (played.sampleRate, 48000.0);
     ASSERT_FALSE (played.channels.empty());
-    ASSERT_GE (played.channels[0].size(), (size_t) 20 * 153600);
+    ASSERT_GE (played.channels[0].size(), 20 * ScoreBar::samples);
 
     // A signal from its onset (its first sample above 1 % of its peak).
     const auto fromOnset = [] (const Measure::Signal& s)
@@ -1566,8 +1567,8 @@ TEST_F (RenderTool, PacksSfzPlaysInMuseScoresSamplePlayer)
         std::array<Measure::Signal, 2> hits;
         for (size_t v = 0; v < 2; ++v)
         {
-            const auto from = (long) ((2 * d + v) * 153600);
-            const Measure::Signal bar (played.channels[0].begin() + from, played.channels[0].begin() + from + 153600);
+            const auto from = (long) ((2 * d + v) * ScoreBar::samples);
+            const Measure::Signal bar (played.channels[0].begin() + from, played.channels[0].begin() + from + (long) ScoreBar::samples);
             EXPECT_LT (Measure::firstAbove (bar, (float) (0.01 * Measure::peak (bar))), 240u) << "on the downbeat (within 5 ms)";
             hits[v] = fromOnset (bar);
         }
@@ -1748,8 +1749,8 @@ TEST_F (RenderTool, PacksChokeTheOpenHatWithTheClosedHat)
     ASSERT_EQ (scoredWav.sampleRate, 48000.0);
     ASSERT_EQ (scoredWav.channels.size(), 2u);
     const auto& bars = scoredWav.channels[0];
-    ASSERT_GE (bars.size(), (size_t) 2 * 153600 + 48000);
-    expectCut ("zerberus", bars.data(), bars.data() + 153600, bars.data() + 307200);
+    ASSERT_GE (bars.size(), 2 * ScoreBar::samples + 48000);
+    expectCut ("zerberus", bars.data(), bars.data() + ScoreBar::samples, bars.data() + 2 * ScoreBar::samples);
 }
 
 namespace

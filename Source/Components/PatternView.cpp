@@ -749,9 +749,7 @@ void PatternView::Grid::paint (juce::Graphics& g)
                     g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00d7) + juce::String (step.roll) + (step.fading ? ">" : ""), cell.reduced (3.0f),
                                 juce::Justification::bottomLeft);
                 if (drum == Pattern::tomRow)
-                    g.drawText (step.tom == PatternStep::lowTom ? "L" : step.tom == PatternStep::highTom ? "H"
-                                                                                                         : "M",
-                                cell.reduced (3.0f), juce::Justification::bottomRight);
+                    g.drawText (juce::String::charToString (PatternStep::tomLetter (step.tom)), cell.reduced (3.0f), juce::Justification::bottomRight);
             }
 
             if (column == light)

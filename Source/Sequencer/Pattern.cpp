@@ -5,9 +5,6 @@ namespace
     constexpr const char* stepSizeNames[] = { "1/8", "1/8T", "1/16", "1/16T", "1/32" };
     constexpr const char* drumNames[Pattern::numDrums] = { "kick", "snare", "hihat", "wood", "clap", "openhat", "tom", "cymbal" };
 
-    // The rows every bank's text has always had.
-    constexpr int firstRows = 4;
-
     // A factory groove: its step size, swing and rows (kick to cymbal; a
     // later drum's row may be left out), one character a step: '.' off, '1'
     // to '9' on at that many ninths of full velocity, 'a' to 'i' the same at
@@ -78,11 +75,10 @@ namespace
                     step = { true, (int) std::lround ((c - '0') * 127.0 / 9.0), 100 };
                 else if (c >= 'a' && c <= 'i')
                     step = { true, (int) std::lround ((c - 'a' + 1) * 127.0 / 9.0), 50 };
-                else if (drum == Pattern::tomRow && (c == 'L' || c == 'M' || c == 'H'))
+                else if (const auto tom = PatternStep::tomOfLetter (c); drum == Pattern::tomRow && tom)
                 {
                     step = { true, (int) std::lround (7 * 127.0 / 9.0), 100 };
-                    step.tom = c == 'L' ? PatternStep::lowTom : c == 'M' ? PatternStep::midTom
-                                                                         : PatternStep::highTom;
+                    step.tom = *tom;
                 }
             }
         }
@@ -103,7 +99,7 @@ namespace
         const auto text = textOf (step);
         if (drum != Pattern::tomRow || ! step.on || step.tom == PatternStep::midTom)
             return text;
-        return text + (step.tom == PatternStep::lowTom ? "L" : "H");
+        return text + juce::String::charToString (PatternStep::tomLetter (step.tom));
     }
 
     // A whole number in text, held within low and high; nothing if it is not one.
@@ -119,12 +115,10 @@ namespace
     {
         if (token == ".")
             return {};
-        auto tom = PatternStep::midTom;
-        if (token.endsWithChar ('L') || token.endsWithChar ('H'))
-        {
-            tom = token.endsWithChar ('L') ? PatternStep::lowTom : PatternStep::highTom;
+        // A low or high tom's letter at the end (the mid tom's is never written).
+        auto tom = PatternStep::tomOfLetter (token.getLastCharacter()).value_or (PatternStep::midTom);
+        if (tom != PatternStep::midTom)
             token = token.dropLastCharacters (1);
-        }
         const auto played = token.upToFirstOccurrenceOf ("r", false, false);
         const auto velocity = wholeNumber (played.upToFirstOccurrenceOf ("@", false, false), 1, 127);
         if (! velocity)
@@ -226,10 +220,10 @@ std::unique_ptr<juce::XmlElement> PatternBank::toXml() const
         for (int drum = 0; drum < Pattern::numDrums; ++drum)
         {
             const auto& row = pattern.rows[(size_t) drum];
-            if (drum >= firstRows && std::none_of (row.begin(), row.begin() + written, [] (const PatternStep& step)
-                                                   {
-                                                       return step.on;
-                                                   }))
+            if (drum >= Pattern::firstRows && std::none_of (row.begin(), row.begin() + written, [] (const PatternStep& step)
+                                                            {
+                                                                return step.on;
+                                                            }))
                 continue;
             juce::StringArray steps;
             for (int k = 0; k < written; ++k)

@@ -24,6 +24,21 @@ struct PatternStep
     bool fading = false;
     int tom = midTom; // the toms' row's: lowTom, midTom or highTom
 
+    // A tom's letter, in a bank's text and on the page: L, M or H.
+    static constexpr char tomLetter (int t) noexcept { return t == lowTom ? 'L' : t == highTom ? 'H'
+                                                                                               : 'M'; }
+    // The tom a letter names, if it names one.
+    static constexpr std::optional<int> tomOfLetter (juce::juce_wchar c) noexcept
+    {
+        if (c == 'L')
+            return lowTom;
+        if (c == 'M')
+            return midTom;
+        if (c == 'H')
+            return highTom;
+        return std::nullopt;
+    }
+
     // The velocity of repeat i (0 first) of the roll: fading, each a step
     // down towards silence (3 repeats at 100: 100, 67, 33).
     int velocityOfRepeat (int i) const { return fading && roll > 1 ? std::max (1, (int) std::lround (velocity * (double) (roll - i) / (double) roll)) : velocity; }
@@ -54,6 +69,11 @@ enum class StepSize
 struct Pattern
 {
     static constexpr int maxSteps = 64, numDrums = 8;
+
+    // The rows every bank has always had, the first four drums': a later
+    // drum's row draws its chances apart from them and is written only when
+    // it has a step.
+    static constexpr int firstRows = 4;
 
     // The keys the rows play on, by key slot: a key for each drum but the
     // toms, which have three (the player's setup's order, kick to cymbal);

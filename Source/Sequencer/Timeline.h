@@ -63,7 +63,7 @@ namespace Timeline
             generators[0].setSeed (spreadSeed);
             generators[1].setSeed (spreadSeed ^ laterRowsStream);
         }
-        juce::Random& of (int drum) noexcept { return generators[drum < 4 ? 0 : 1]; }
+        juce::Random& of (int drum) noexcept { return generators[drum < Pattern::firstRows ? 0 : 1]; }
     };
 
     // A hit's chance, drawn as the players draw it: once a step, the

@@ -14,27 +14,14 @@
 
 namespace
 {
-    // The drums by key slot (kick to cymbal, the toms three), as the pack
-    // names them; each plays on the key the job gives it (Renderer::setupOf),
-    // or Tamborix's where the job gives none (a later drum in a state from
-    // before it).
-    struct Drum
-    {
-        const char* fileName;
-        const char* name;
-    };
-    constexpr Drum drums[] = {
-        { "kick", "kick" },
-        { "snare", "snare" },
-        { "hihat", "hi-hat" },
-        { "wood", "wood block" },
-        { "clap", "clap" },
-        { "openhat", "open hat" },
-        { "lowtom", "low tom" },
-        { "midtom", "mid tom" },
-        { "hightom", "high tom" },
-        { "cymbal", "cymbal" },
-    };
+    // The drums by key slot (kick to cymbal, the toms three), as the
+    // sampler kits name them; each plays on the key the job gives it
+    // (Renderer::setupOf), or Tamborix's where the job gives none (a later
+    // drum in a state from before it).
+    constexpr auto& drums = SamplerKits::instruments;
+
+    // A drum's name in the pack's texts: "hi-hat", "low tom".
+    juce::String textName (const SamplerKits::Instrument& drum) { return juce::String (drum.name).toLowerCase(); }
 
     // A one-shot is rendered until every voice and the global chain sleep,
     // or until it has stayed below -90 dBFS for longer than any echo or room
@@ -50,7 +37,16 @@ namespace
         return keys;
     }
 
-    PlayerSetup::Keys packKeysOf (const RenderJob& job) { return packKeysOf (Renderer::setupOf (job).keys); }
+    // A drum's first one-shot: every layer of a drum carries its key and
+    // its choke group.
+    const Pack::OneShot* firstShotOf (const std::vector<Pack::OneShot>& shots, const char* drum)
+    {
+        const auto first = std::find_if (shots.begin(), shots.end(), [&] (const Pack::OneShot& s)
+                                         {
+                                             return s.drum == drum;
+                                         });
+        return first != shots.end() ? &*first : nullptr;
+    }
 
     juce::AudioBuffer<float> renderOneShot (const RenderJob& job, size_t slot, int note, int velocity)
     {
@@ -190,10 +186,13 @@ namespace
         text << "Layers:       ";
         for (size_t i = 0; i < velocities.size(); ++i)
             text << (i > 0 ? ", " : "") << "velocity " << velocities[i] << " (plays " << ranges[i].first << "-" << ranges[i].second << ")";
-        const auto keys = packKeysOf (job);
+        auto keys = PlayerSetup::tamborixKeys;
+        for (size_t d = 0; d < std::size (drums); ++d)
+            if (const auto* shot = firstShotOf (shots, drums[d].drum))
+                keys[d] = shot->note;
         text << "\nNotes:        ";
         for (size_t d = 0; d < std::size (drums); ++d)
-            text << (d > 0 ? ", " : "") << drums[d].name << " " << keys[d] << " (" << ParameterText::noteName (keys[d]) << ")";
+            text << (d > 0 ? ", " : "") << textName (drums[d]) << " " << keys[d] << " (" << ParameterText::noteName (keys[d]) << ")";
         const auto map = PlayerSetup::mapOf (keys);
         const auto gm = map == PlayerSetup::KeyMap::generalMidi;
         const auto own = map == PlayerSetup::KeyMap::tamborix;
@@ -288,7 +287,7 @@ namespace Pack
         for (size_t d = 0; d < std::size (drums); ++d)
             for (size_t layer = 0; layer < velocities.size(); ++layer)
             {
-                shots.push_back ({ drums[d].fileName, keys[d], velocities[layer], ranges[layer], groups[PlayerSetup::drumOfKey (d)], renderOneShot (job, d, keys[d], velocities[layer]) });
+                shots.push_back ({ drums[d].drum, keys[d], velocities[layer], ranges[layer], groups[PlayerSetup::drumOfKey (d)], renderOneShot (job, d, keys[d], velocities[layer]) });
                 if (progress)
                     progress ((double) shots.size() / (double) (std::size (drums) * velocities.size()));
             }
@@ -307,17 +306,14 @@ namespace Pack
             // Its key and its choke group, as its one-shots carry them: a
             // note of the group stops every sound of it (its own before, as
             // the plug-in's drum takes over its hit).
-            const auto first = std::find_if (shots.begin(), shots.end(), [&] (const OneShot& s)
-                                             {
-                                                 return s.drum == drum.fileName;
-                                             });
-            if (first == shots.end())
+            const auto* first = firstShotOf (shots, drum.drum);
+            if (first == nullptr)
                 continue;
-            text << "\n// " << drum.name << "\n<group>\nkey=" << first->note << "\n";
+            text << "\n// " << textName (drum) << "\n<group>\nkey=" << first->note << "\n";
             if (first->chokeGroup > 0)
                 text << "group=" << first->chokeGroup << "\noff_by=" << first->chokeGroup << "\noff_mode=fast\n";
             for (const auto& shot : shots)
-                if (shot.drum == drum.fileName)
+                if (shot.drum == drum.drum)
                     text << "<region> sample=" << shot.fileName() << " lovel=" << shot.plays.first << " hivel=" << shot.plays.second << "\n";
         }
         return text;
@@ -328,7 +324,7 @@ namespace Pack
         std::vector<juce::String> names, wavs;
         for (const auto& drum : drums)
             for (const auto velocity : layerVelocities (job.layers))
-                wavs.push_back (OneShot { drum.fileName, 0, velocity, {}, {}, {} }.fileName());
+                wavs.push_back (OneShot { drum.drum, 0, velocity, {}, {}, {} }.fileName());
         names = wavs;
         names.push_back (baseName (job) + ".sfz");
         names.push_back (baseName (job) + ".sf2");
